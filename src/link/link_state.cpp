@@ -1,0 +1,50 @@
+#include "link/link_state.h"
+
+namespace kvn {
+
+void LinkState::PlaceCommand(int code) {
+  nextCommand.store(code, std::memory_order_release);
+  Wake();
+}
+
+void LinkState::Tick() {
+  int count = delayTicks.load();
+  // A value the engine writes between our load and our store must never be overwritten.
+  while (count != 0 && !delayTicks.compare_exchange_weak(count, count - 1)) {
+  }
+  if (count == 1) Wake();
+}
+
+void LinkState::RequestStop() {
+  stopRequest.store(true);
+  Wake();
+}
+
+void LinkState::ClearReadFlags() {
+  calibrationRead = false;
+  regulationRead = false;
+  settingsRead = false;
+  versionRead = false;
+}
+
+void LinkState::SetDelay(int ticks) { delayTicks.store(ticks); }
+
+void LinkState::WaitForWork() {
+  std::unique_lock lock(wakeMutex_);
+  wake_.wait(lock, [this] {
+    return stopRequest.load() || nextCommand.load(std::memory_order_relaxed) != 0 || delayTicks.load() == 0;
+  });
+}
+
+void LinkState::WaitForDelay() {
+  std::unique_lock lock(wakeMutex_);
+  wake_.wait(lock, [this] { return stopRequest.load() || delayTicks.load() == 0; });
+}
+
+void LinkState::Wake() {
+  // Taking the mutex orders the change before the waiter's test of its predicate.
+  { std::lock_guard lock(wakeMutex_); }
+  wake_.notify_all();
+}
+
+}  // namespace kvn

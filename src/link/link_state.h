@@ -1,0 +1,96 @@
+// The one record through which the window thread and the link engine work together. The program
+// owns exactly one; tests make their own.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "link/blocks.h"
+#include "link/receiver.h"
+
+namespace kvn {
+
+struct LinkState {
+  // Port, device and timing.
+  std::atomic<std::uint8_t> deviceAddress{0x70};
+  std::atomic<int> portNumber{1};
+  std::atomic<int> baudIndex{1};     // 0 = 9600, otherwise 19200
+  std::atomic<int> pollInterval{25};  // ticks of 10 ms between status cycles
+  std::atomic<int> nextCommand{0};    // hand-over slot: 0 = nothing placed
+  std::atomic<int> delayTicks{0};     // remaining wait in ticks of 10 ms
+  std::atomic<bool> stopRequest{false};
+  std::atomic<bool> engineRunning{false};
+
+  ReceiverSlot mainWnd;
+  ReceiverSlot searchWnd;
+  ReceiverSlot loadWnd;
+
+  // Read flags: a block has been read since the flag was last cleared.
+  std::atomic<bool> calibrationRead{false};
+  std::atomic<bool> regulationRead{false};
+  std::atomic<bool> settingsRead{false};
+  std::atomic<bool> versionRead{false};
+
+  // linkLock guards the receive and send buffers and versionData, for whole-block copies only;
+  // it is never held across port I/O, a post or a dialog.
+  std::mutex linkLock;
+  StatusBlock statusRx{};
+  SettingsBlock settingsRx{};
+  SettingsBlock settingsTx{};
+  CalibrationBlock calibrationRx{};
+  CalibrationBlock calibrationTx{};
+  RegulationBlock regulationRx{};
+  RegulationBlock regulationTx{};
+  VersionBlock versionData{};
+
+  // Window copies: touched by the window thread (or kvnctl's main thread) alone.
+  StatusBlock statusCopy{};
+  SettingsBlock settingsCopy{};
+  CalibrationBlock calibrationCopy{};
+  RegulationBlock regulationCopy{};
+  std::string paramFilePath;
+  std::array<std::uint8_t, 3> addressPad{};  // the parameter file's bytes 261..263, carried as read
+
+  // Argument fields: written before the command is placed, read by the engine after taking it.
+  std::atomic<std::uint8_t> newAddress{0};
+  std::atomic<std::uint8_t> dOutMask{0};
+  std::atomic<std::uint8_t> dOutValues{0};
+  std::atomic<std::uint8_t> dacSelect{0};
+  std::atomic<std::uint8_t> dac1Value{0};
+  std::atomic<std::uint8_t> dac2Value{0};
+  std::atomic<std::uint8_t> vfdPower{0};
+  std::atomic<std::uint8_t> calibChannel{0};
+  std::atomic<std::uint8_t> calibPoint{0};
+
+  // Flash transfer: flashRecord is written before 129, 130 or 133 is placed; readBack by the
+  // engine before it posts the success of 133.
+  std::array<std::uint8_t, 130> flashRecord{};
+  std::array<std::uint8_t, 128> readBack{};
+
+  // Window side: hand a command to the engine. A code placed before the engine took the previous
+  // one replaces it.
+  void PlaceCommand(int code);
+  // The 10 ms tick: one atomic decrement of delayTicks unless it is 0.
+  void Tick();
+  // Asks a running engine to stop at the top of its next pass.
+  void RequestStop();
+  void ClearReadFlags();
+
+  // Engine side: sets delayTicks and returns at once.
+  void SetDelay(int ticks);
+  // Blocks until a command is placed, delayTicks is 0 or a stop is requested. Never spins.
+  void WaitForWork();
+  // Blocks until delayTicks is 0 or a stop is requested; ignores placed commands.
+  void WaitForDelay();
+
+ private:
+  void Wake();
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+};
+
+}  // namespace kvn

@@ -1,0 +1,67 @@
+// The engine's only view of the serial line. One implementation per platform (serial_posix.cpp
+// here); tests may substitute their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+enum class PortOpenError {
+  None,
+  Missing,       // no device behind the name
+  Busy,          // the device exists but another program holds it
+  NoPermission,  // the device exists but this user may not open it (dialout group)
+  Other,
+};
+
+struct PortOpenResult {
+  PortOpenError error = PortOpenError::None;
+  std::string device;  // the device the name resolved to, empty when it resolved to nothing
+  std::string detail;  // the system's words, for a log line or a second message line
+  bool ok() const { return error == PortOpenError::None; }
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Opens "COMn" (or a device path) exclusively, for reading and writing.
+  virtual PortOpenResult open(const std::string& name) = 0;
+  // Remembers the line settings the port has now; restoreLineSettings puts them back.
+  virtual void saveLineSettings() = 0;
+  // From the saved settings: the baud rate (9600 or 19200), 8N1, binary mode; hardware flow
+  // control and the modem lines stay as they were.
+  virtual void setLine(int baud) = 0;
+  virtual void restoreLineSettings() = 0;
+  // Total time-out of the next reads, in milliseconds.
+  virtual void setReadTimeout(int milliseconds) = 0;
+  // Discards whatever the line has delivered and nobody has read.
+  virtual void purgeInput() = 0;
+  // Writes the frame and returns once it has been sent.
+  virtual void write(const std::uint8_t* data, std::size_t n) = 0;
+  // Reads exactly n bytes, or fewer when the time-out passes first; returns the count.
+  virtual std::size_t read(std::uint8_t* data, std::size_t n) = 0;
+  virtual void close() = 0;
+};
+
+std::unique_ptr<SerialPort> MakeSerialPort();
+
+struct PortInfo {
+  int number;          // n of "COMn"
+  std::string name;    // "COMn"
+  std::string device;  // "/dev/ttyUSB0"
+};
+
+// The ports that exist now, in rising number. COMn is KVN_COM<n> when that variable is set,
+// else the n-th serial device present: /dev/ttyUSB*, /dev/ttyACM*, then /dev/ttyS* with a real
+// UART, each in natural order.
+std::vector<PortInfo> ListSerialPorts();
+
+// The device behind "COMn", or the name itself when it is a path; empty when there is none.
+std::string ResolvePortName(const std::string& name);
+
+}  // namespace kvn

@@ -1,0 +1,122 @@
+#include "link/frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kvn {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Frame(std::size_t n, const std::uint8_t* frame) { return Bytes(frame, frame + n); }
+
+TEST(Crc16, TableStepMatchesThePublishedExample) {
+  const std::uint8_t request[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A};
+  const std::uint16_t crc = Crc16(request, sizeof request);
+  EXPECT_EQ(crc & 0xFF, 0xC5);
+  EXPECT_EQ(crc >> 8, 0xCD);
+  EXPECT_EQ(Crc16Update(0x0000, 0x01), 0xC0C1);  // table entry 1
+}
+
+TEST(BuildRequest, ReadOfTheStatusBlockAtTheDefaultAddress) {
+  std::uint8_t frame[kFrameSize] = {};
+  ASSERT_EQ(BuildRequest(frame, 0x70, kReadHolding, 0x0000, 58), 8u);
+  EXPECT_EQ(Frame(8, frame), (Bytes{0x70, 0x03, 0x00, 0x00, 0x00, 0x3A, 0xCF, 0x38}));
+}
+
+TEST(BuildRequest, OneRegisterWriteWrapsTheDataPlacedByTheCaller) {
+  std::uint8_t frame[kFrameSize];
+  std::memset(frame, 0xAA, sizeof frame);
+  frame[7] = 0x00;
+  frame[8] = 0x00;
+  ASSERT_EQ(BuildRequest(frame, 0x70, kWriteMultiple, 0x100B, 1), 11u);
+  EXPECT_EQ(Frame(11, frame), (Bytes{0x70, 0x10, 0x10, 0x0B, 0x00, 0x01, 0x02, 0x00, 0x00, 0xDE, 0xB8}));
+  EXPECT_EQ(frame[11], 0xAA) << "nothing is written behind the CRC";
+}
+
+TEST(BuildRequest, BlockWriteLengthIsNinePlusTwicTheCount) {
+  std::uint8_t frame[kFrameSize] = {};
+  EXPECT_EQ(BuildRequest(frame, 0x70, kWriteMultiple, 0x8000, 65), 139u);
+  EXPECT_EQ(frame[6], 130);
+  EXPECT_EQ(BuildRequest(frame, 0x70, kWriteMultiple, 0x0100, 13), 35u);
+}
+
+// A valid 8-byte write response from 0x70, built by hand.
+Bytes WriteResponse() {
+  Bytes r = {0x70, 0x10, 0x10, 0x0B, 0x00, 0x01};
+  const std::uint16_t crc = Crc16(r.data(), r.size());
+  r.push_back(crc & 0xFF);
+  r.push_back(crc >> 8);
+  return r;
+}
+
+TEST(CheckResponse, JudgesInTheOrderOfItsTests) {
+  const Bytes good = WriteResponse();
+  EXPECT_TRUE(CheckResponse(good.data(), 0x70, 8, 8));
+
+  struct Case {
+    const char* what;
+    std::size_t byte;
+    std::uint8_t value;
+    std::size_t received;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"expected below 3", 0, 0x70, 8, 2},
+      {"short answer", 0, 0x70, 7, 8},
+      {"nothing received", 0, 0x70, 0, 8},
+      {"another slave", 0, 0x71, 8, 8},
+      {"exception of function 3", 1, 0x83, 8, 8},
+      {"exception of function 16", 1, 0x90, 8, 8},
+      {"CRC low byte altered", 6, static_cast<std::uint8_t>(good[6] ^ 1), 8, 8},
+      {"CRC high byte altered", 7, static_cast<std::uint8_t>(good[7] ^ 0x80), 8, 8},
+  };
+  for (const Case& c : cases) {
+    Bytes frame = good;
+    frame[c.byte] = c.value;
+    EXPECT_FALSE(CheckResponse(frame.data(), 0x70, c.received, c.expected)) << c.what;
+  }
+}
+
+TEST(CheckResponse, LooksOnlyAtTheExpectedBytes) {
+  Bytes frame = WriteResponse();
+  frame.push_back(0x55);  // a byte more than expected
+  EXPECT_TRUE(CheckResponse(frame.data(), 0x70, frame.size(), 8));
+  frame[1] = 0x03;  // the function code beyond bit 7 is not examined
+  const std::uint16_t crc = Crc16(frame.data(), 6);
+  frame[6] = crc & 0xFF;
+  frame[7] = crc >> 8;
+  EXPECT_TRUE(CheckResponse(frame.data(), 0x70, 8, 8));
+}
+
+TEST(Swap, ReversesFieldsAtAnyOffset) {
+  std::uint8_t bytes[] = {0xEE, 0x3F, 0x80, 0x00, 0x00};
+  SwapFloat(bytes + 1);  // odd offset
+  float value;
+  std::memcpy(&value, bytes + 1, 4);
+  EXPECT_EQ(value, 1.0f);
+
+  std::uint8_t word[] = {0x01, 0x02};
+  SwapWord(word);
+  std::uint16_t w;
+  std::memcpy(&w, word, 2);
+  EXPECT_EQ(w, 0x0102);
+
+  std::uint8_t dword[] = {0x00, 0x00, 0x01, 0x00};
+  SwapDword(dword);
+  std::uint32_t d;
+  std::memcpy(&d, dword, 4);
+  EXPECT_EQ(d, 256u);
+}
+
+TEST(Swap, MovesASignallingNanUnchanged) {
+  // A float loaded into a register could quieten a signalling NaN; bytes must come through as sent.
+  std::uint8_t bytes[] = {0x7F, 0x80, 0x00, 0x01};
+  SwapFloat(bytes);
+  EXPECT_EQ(Bytes(bytes, bytes + 4), (Bytes{0x01, 0x00, 0x80, 0x7F}));
+}
+
+}  // namespace
+}  // namespace kvn
