@@ -1,1 +1,188 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
 #include "link/serial_port.h"
+#include "link/serial_posix_line.h"
+
+namespace kvn {
+
+termios LineSettingsFor(const termios& saved, int baud) {
+  termios line = saved;
+  line.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+  line.c_oflag &= ~OPOST;
+  line.c_lflag &= ~(ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+  line.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+  line.c_cflag |= CS8 | CREAD | CLOCAL;
+  // Reads wait in poll(); with VMIN 1 a read() that returns 0 can only mean a hang-up.
+  line.c_cc[VMIN] = 1;
+  line.c_cc[VTIME] = 0;
+  const speed_t speed = baud == 9600 ? B9600 : B19200;
+  cfsetispeed(&line, speed);
+  cfsetospeed(&line, speed);
+  return line;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+PortOpenError ReasonOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+      return PortOpenError::Missing;
+    case EBUSY:        // TIOCEXCL held by another program
+    case EWOULDBLOCK:  // the advisory lock held by another kvn5412ds
+      return PortOpenError::Busy;
+    case EACCES:
+    case EPERM:
+      return PortOpenError::NoPermission;
+    default:
+      return PortOpenError::Other;
+  }
+}
+
+PortOpenResult Failed(PortOpenResult result, int error) {
+  result.error = ReasonOf(error);
+  result.detail = std::strerror(error);
+  return result;
+}
+
+// Milliseconds left until the deadline, rounded up so that poll() never wakes before it.
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+}
+
+enum class Readiness { Ready, TimedOut, Closed };
+
+Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd watched{fd, events, 0};
+    const int result = ::poll(&watched, 1, MillisecondsUntil(deadline));
+    if (result < 0 && errno == EINTR) continue;
+    if (result == 0) return Readiness::TimedOut;
+    // A hung-up tty also reports itself readable; the read() that follows then ends the wait.
+    if (result > 0 && (watched.revents & events) != 0) return Readiness::Ready;
+    return Readiness::Closed;
+  }
+}
+
+// How long a frame may take to leave: about 1 ms a byte at 9600 baud, doubled, plus a second for
+// a slow driver. A line that does not take the frame by then is treated as dead.
+milliseconds WriteTimeFor(std::size_t n) { return milliseconds(1000 + 2 * n); }
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  ~PosixSerialPort() override { close(); }
+
+  PortOpenResult open(const std::string& name) override {
+    close();
+    PortOpenResult result;
+    result.device = ResolvePortName(name);
+    if (result.device.empty()) return Failed(std::move(result), ENOENT);
+    // Non-blocking, so that open does not wait for carrier; reads and writes wait in poll().
+    const int fd = ::open(result.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Failed(std::move(result), errno);
+    // TIOCEXCL keeps other programs out but not root; the lock also keeps out a second
+    // kvn5412ds running as root. tcgetattr tells a tty from any other file.
+    termios current;
+    if (::flock(fd, LOCK_EX | LOCK_NB) < 0 || ::tcgetattr(fd, &current) < 0 || ::ioctl(fd, TIOCEXCL) < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Failed(std::move(result), error);
+    }
+    fd_ = fd;
+    return result;
+  }
+
+  void saveLineSettings() override { haveSaved_ = fd_ >= 0 && ::tcgetattr(fd_, &saved_) == 0; }
+
+  void setLine(int baud) override {
+    termios from = saved_;
+    if (fd_ < 0 || (!haveSaved_ && ::tcgetattr(fd_, &from) < 0)) return;
+    const termios line = LineSettingsFor(from, baud);
+    ::tcsetattr(fd_, TCSANOW, &line);
+  }
+
+  void restoreLineSettings() override {
+    if (fd_ >= 0 && haveSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  }
+
+  void setReadTimeout(int ms) override { readTimeout_ = milliseconds(std::max(ms, 0)); }
+
+  void purgeInput() override {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+  }
+
+  void write(const std::uint8_t* data, std::size_t n) override {
+    const auto deadline = Clock::now() + WriteTimeFor(n);
+    std::size_t sent = 0;
+    while (fd_ >= 0 && sent < n) {
+      const ssize_t count = ::write(fd_, data + sent, n - sent);
+      if (count > 0) {
+        sent += static_cast<std::size_t>(count);
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else if (count < 0 && errno == EAGAIN && WaitFor(fd_, POLLOUT, deadline) == Readiness::Ready) {
+        continue;
+      } else {
+        return;  // hung up or stuck: the engine sees the missing answer
+      }
+    }
+    while (fd_ >= 0 && ::tcdrain(fd_) < 0 && errno == EINTR) {
+    }
+  }
+
+  // Returns when n bytes have arrived, when the time-out counted from the call has passed, or at
+  // once when the line hangs up (the far end of a pty closed, a USB adapter pulled): nothing more
+  // can arrive then. Returning early cannot spin a caller, since the engine reads once per command
+  // and then waits for its next tick.
+  std::size_t read(std::uint8_t* data, std::size_t n) override {
+    const auto deadline = Clock::now() + readTimeout_;
+    std::size_t got = 0;
+    while (fd_ >= 0 && got < n && WaitFor(fd_, POLLIN, deadline) == Readiness::Ready) {
+      const ssize_t count = ::read(fd_, data + got, n - got);
+      if (count > 0) {
+        got += static_cast<std::size_t>(count);
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        break;
+      }
+    }
+    return got;
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    // Exclusive mode belongs to the tty, not to this descriptor: left on, it would shut out
+    // others for as long as anyone else keeps the device open.
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+    haveSaved_ = false;
+  }
+
+ private:
+  int fd_ = -1;
+  termios saved_{};
+  bool haveSaved_ = false;
+  milliseconds readTimeout_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> MakeSerialPort() { return std::make_unique<PosixSerialPort>(); }
+
+}  // namespace kvn
