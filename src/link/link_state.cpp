@@ -2,17 +2,27 @@
 
 namespace kvn {
 
+template <typename Ready>
+void LinkState::Sleep(Ready ready) {
+  std::unique_lock lock(wakeMutex_);
+  if (ready()) return;
+  ++idleCount_;
+  wake_.wait(lock, ready);
+}
+
 void LinkState::PlaceCommand(int code) {
   nextCommand.store(code, std::memory_order_release);
   Wake();
 }
 
-void LinkState::Tick() {
+bool LinkState::Tick() {
   int count = delayTicks.load();
   // A value the engine writes between our load and our store must never be overwritten.
   while (count != 0 && !delayTicks.compare_exchange_weak(count, count - 1)) {
   }
-  if (count == 1) Wake();
+  if (count != 1) return false;
+  Wake();
+  return true;
 }
 
 void LinkState::RequestStop() {
@@ -30,15 +40,13 @@ void LinkState::ClearReadFlags() {
 void LinkState::SetDelay(int ticks) { delayTicks.store(ticks); }
 
 void LinkState::WaitForWork() {
-  std::unique_lock lock(wakeMutex_);
-  wake_.wait(lock, [this] {
+  Sleep([this] {
     return stopRequest.load() || nextCommand.load(std::memory_order_relaxed) != 0 || delayTicks.load() == 0;
   });
 }
 
 void LinkState::WaitForDelay() {
-  std::unique_lock lock(wakeMutex_);
-  wake_.wait(lock, [this] { return stopRequest.load() || delayTicks.load() == 0; });
+  Sleep([this] { return stopRequest.load() || delayTicks.load() == 0; });
 }
 
 void LinkState::Wake() {

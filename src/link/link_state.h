@@ -74,8 +74,9 @@ struct LinkState {
   // Window side: hand a command to the engine. A code placed before the engine took the previous
   // one replaces it.
   void PlaceCommand(int code);
-  // The 10 ms tick: one atomic decrement of delayTicks unless it is 0.
-  void Tick();
+  // The 10 ms tick: one atomic decrement of delayTicks unless it is 0. True when this tick ended
+  // the wait.
+  bool Tick();
   // Asks a running engine to stop at the top of its next pass.
   void RequestStop();
   void ClearReadFlags();
@@ -86,11 +87,17 @@ struct LinkState {
   void WaitForWork();
   // Blocks until delayTicks is 0 or a stop is requested; ignores placed commands.
   void WaitForDelay();
+  // How often the engine has gone to sleep in one of the waits: a test that drives the ticks
+  // waits for it to grow to know that the engine has done all it can.
+  unsigned IdleCount() const { return idleCount_.load(); }
 
  private:
   void Wake();
+  template <typename Ready>
+  void Sleep(Ready ready);
   std::mutex wakeMutex_;
   std::condition_variable wake_;
+  std::atomic<unsigned> idleCount_{0};
 };
 
 }  // namespace kvn
