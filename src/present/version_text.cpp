@@ -1,0 +1,12 @@
+#include "present/version_text.h"
+
+#include "present/format.h"
+
+namespace kvn {
+
+std::string VersionText(const VersionBlock& version) {
+  return Sprintf("%u.%02u / %02u.%02u.%03u.", unsigned{version.major}, unsigned{version.minor},
+                 unsigned{version.snYear}, unsigned{version.snMonth}, unsigned{version.snNumber});
+}
+
+}  // namespace kvn
