@@ -10,7 +10,14 @@ void LinkState::Sleep(Ready ready) {
   wake_.wait(lock, ready);
 }
 
-void LinkState::PlaceCommand(int code) {
+bool LinkState::PlaceCommand(int code) {
+  if (transferActive_.load()) return false;
+  nextCommand.store(code, std::memory_order_release);
+  Wake();
+  return true;
+}
+
+void LinkState::PlaceFlashCommand(int code) {
   nextCommand.store(code, std::memory_order_release);
   Wake();
 }

@@ -72,8 +72,13 @@ struct LinkState {
   std::array<std::uint8_t, 128> readBack{};
 
   // Window side: hand a command to the engine. A code placed before the engine took the previous
-  // one replaces it.
-  void PlaceCommand(int code);
+  // one replaces it. Refused (false) while a flash transfer runs, so that no command can replace
+  // a flash command waiting for its delay.
+  bool PlaceCommand(int code);
+  // The flash loader's own way to place its commands, and to say when its transfer runs.
+  void PlaceFlashCommand(int code);
+  void SetTransferActive(bool active) { transferActive_.store(active); }
+  bool TransferActive() const { return transferActive_.load(); }
   // The 10 ms tick: one atomic decrement of delayTicks unless it is 0. True when this tick ended
   // the wait.
   bool Tick();
@@ -98,6 +103,7 @@ struct LinkState {
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   std::atomic<unsigned> idleCount_{0};
+  std::atomic<bool> transferActive_{false};
 };
 
 }  // namespace kvn

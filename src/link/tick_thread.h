@@ -1,0 +1,33 @@
+// A 10 ms tick source on a thread of its own, for front ends without a window timer (kvnctl,
+// benchmarks, tests that want real time). The window uses its own timer instead.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "link/link_state.h"
+
+namespace kvn {
+
+class TickThread {
+ public:
+  explicit TickThread(LinkState& state) : state_(state) {}
+  ~TickThread() { Stop(); }
+  TickThread(const TickThread&) = delete;
+  TickThread& operator=(const TickThread&) = delete;
+
+  void Start();
+  void Stop();
+
+ private:
+  void Run();
+
+  LinkState& state_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool stopping_ = false;
+};
+
+}  // namespace kvn
