@@ -6,6 +6,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include "link/command_table.h"
 #include "link/commands.h"
 
@@ -79,6 +83,9 @@ void LinkEngine::Stop() {
 }
 
 int LinkEngine::LinkThreadProc() {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), "kvn-link");  // found by name in /proc by the benchmarks
+#endif
   currentCommand_ = CMD_ReadStatus;
   resumeDelay_ = 0;
 
