@@ -1,0 +1,248 @@
+#include "app/param_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kvn {
+namespace {
+
+constexpr std::string_view kCreateError = "Ошибка при создании файла: ";
+constexpr std::string_view kLengthError = "Ошибка! Некорректная длина файла: ";
+constexpr std::string_view kReadError = "Ошибка при чтении файла: ";
+
+#pragma pack(push, 1)
+// The file's first piece: the name it was saved under, then the connection fields.
+struct ConnectionRecord {
+  char name[260];  // zero-terminated
+  std::uint8_t deviceAddress;
+  std::uint8_t addressPad[3];
+  std::int32_t portNumber;
+  std::int32_t baudIndex;
+  std::int32_t pollInterval;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ConnectionRecord) == 276);
+static_assert(offsetof(ConnectionRecord, deviceAddress) == 260);
+static_assert(offsetof(ConnectionRecord, portNumber) == 264);
+static_assert(offsetof(ConnectionRecord, baudIndex) == 268);
+static_assert(offsetof(ConnectionRecord, pollInterval) == 272);
+
+// The whole file, held in locals until it has been read completely.
+struct ParameterSet {
+  ConnectionRecord connection{};
+  CalibrationBlock calibration{};
+  SettingsBlock settings{};
+  RegulationBlock regulation{};
+};
+
+static_assert(sizeof(ConnectionRecord) + sizeof(CalibrationBlock) + sizeof(SettingsBlock) +
+                  sizeof(RegulationBlock) ==
+              kParamFileSize);
+
+template <typename T>
+std::span<std::byte> BytesOf(T& record) {
+  return std::as_writable_bytes(std::span(&record, 1));
+}
+
+// The four pieces in the order the file holds them.
+std::array<std::span<std::byte>, 4> Pieces(ParameterSet& set) {
+  return {BytesOf(set.connection), BytesOf(set.calibration), BytesOf(set.settings),
+          BytesOf(set.regulation)};
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // A write may only fail at close on some file systems, so the result counts.
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+bool ReadExactly(int fd, std::span<std::byte> piece) {
+  while (!piece.empty()) {
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    piece = piece.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::byte> piece) {
+  while (!piece.empty()) {
+    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    piece = piece.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReadPieces(int fd, ParameterSet& set) {
+  for (const auto piece : Pieces(set)) {
+    if (!ReadExactly(fd, piece)) return false;
+  }
+  return true;
+}
+
+bool WritePieces(int fd, ParameterSet& set) {
+  for (const auto piece : Pieces(set)) {
+    if (!WriteAll(fd, piece)) return false;
+  }
+  return true;
+}
+
+void Show(MessageSink& messages, std::string_view text, const std::string& path) {
+  messages.showMessage(std::string(text) + path);
+}
+
+// A name is stored whole or not at all: cutting it would save a name that names another file.
+bool FitsNameField(const std::string& path) {
+  return !path.empty() && path.size() < sizeof(ConnectionRecord::name) &&
+         path.find('\0') == std::string::npos;
+}
+
+ParameterSet Collect(const LinkState& state) {
+  ParameterSet set;
+  ConnectionRecord& connection = set.connection;
+  state.paramFilePath.copy(connection.name, sizeof connection.name - 1);
+  connection.deviceAddress = state.deviceAddress.load();
+  std::copy(state.addressPad.begin(), state.addressPad.end(), connection.addressPad);
+  connection.portNumber = state.portNumber.load();
+  connection.baudIndex = state.baudIndex.load();
+  connection.pollInterval = state.pollInterval.load();
+  set.calibration = state.calibrationCopy;
+  set.settings = state.settingsCopy;
+  set.regulation = state.regulationCopy;
+  return set;
+}
+
+// Each field the engine reads is stored as one whole value. paramFilePath is left alone: it names
+// the file that was opened, whatever name the file holds.
+void Apply(const ParameterSet& set, LinkState& state) {
+  const ConnectionRecord& connection = set.connection;
+  state.deviceAddress.store(connection.deviceAddress);
+  std::copy(std::begin(connection.addressPad), std::end(connection.addressPad),
+            state.addressPad.begin());
+  state.portNumber.store(connection.portNumber);
+  state.baudIndex.store(connection.baudIndex);
+  state.pollInterval.store(connection.pollInterval);
+  state.calibrationCopy = set.calibration;
+  state.settingsCopy = set.settings;
+  state.regulationCopy = set.regulation;
+}
+
+// Where a save lands: a new file, or an existing regular file that we may write (a symbolic link
+// is followed to it), whose permission bits the replacement keeps.
+struct SaveTarget {
+  std::string path;
+  std::optional<mode_t> mode;
+};
+
+std::optional<SaveTarget> FindSaveTarget(const std::string& path) {
+  // Opened without O_TRUNC: only asks whether writing is allowed, the content stays.
+  const FileDescriptor existing(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!existing.valid()) {
+    if (errno == ENOENT) return SaveTarget{path, std::nullopt};
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(existing.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  SaveTarget target{resolved, info.st_mode & 07777};
+  std::free(resolved);
+  return target;
+}
+
+// A fresh file beside the target, so the final rename stays within one file system. The usual
+// creation mode applies to it, less the umask.
+FileDescriptor CreateFileBeside(const std::string& target, std::string& tempPath) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    tempPath = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+  }
+  return FileDescriptor(-1);
+}
+
+bool WriteParameterFile(const LinkState& state) {
+  if (!FitsNameField(state.paramFilePath)) return false;
+  const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath);
+  if (!target) return false;
+  std::string tempPath;
+  FileDescriptor temp = CreateFileBeside(target->path, tempPath);
+  if (!temp.valid()) return false;
+  ParameterSet set = Collect(state);
+  const bool replaced = (!target->mode || ::fchmod(temp.get(), *target->mode) == 0) &&
+                        WritePieces(temp.get(), set) && ::fsync(temp.get()) == 0 &&
+                        temp.Close() && ::rename(tempPath.c_str(), target->path.c_str()) == 0;
+  if (!replaced) ::unlink(tempPath.c_str());
+  return replaced;
+}
+
+bool CreateMissingFile(const LinkState& state, MessageSink& messages, const std::string& path) {
+  if (WriteParameterFile(state)) return true;
+  Show(messages, kCreateError, path);
+  return false;
+}
+
+}  // namespace
+
+bool LoadParameters(LinkState& state, MessageSink& messages) {
+  const std::string path = state.paramFilePath;
+  // O_NONBLOCK keeps a FIFO of that name from stalling the window; regular files ignore it.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return CreateMissingFile(state, messages, path);
+    // It exists but cannot be read: neither replaced nor truncated.
+    Show(messages, kReadError, path);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Show(messages, kReadError, path);
+    return false;
+  }
+  if (info.st_size != static_cast<off_t>(kParamFileSize)) {
+    Show(messages, kLengthError, path);
+    return false;
+  }
+  ParameterSet set;
+  if (!ReadPieces(file.get(), set)) {
+    Show(messages, kReadError, path);
+    return false;
+  }
+  Apply(set, state);
+  return true;
+}
+
+void SaveParameters(const LinkState& state, MessageSink& messages) {
+  const std::string path = state.paramFilePath;
+  if (!WriteParameterFile(state)) Show(messages, kCreateError, path);
+}
+
+}  // namespace kvn

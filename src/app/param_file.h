@@ -1,0 +1,25 @@
+// The parameter file (*.sav): the connection settings and the window copies of the calibration,
+// settings and regulation blocks, 452 bytes without header or checksum. Both operations work on the
+// file named by paramFilePath and report through the message sink.
+#pragma once
+
+#include <cstddef>
+
+#include "app/messages.h"
+#include "link/link_state.h"
+
+namespace kvn {
+
+inline constexpr std::size_t kParamFileSize = 452;
+
+// Copies the file into the state. A missing file is created from the current state instead.
+// paramFilePath keeps the path that was opened: the name stored in the file is ignored, so a file
+// never decides where a later Save writes. False when nothing was read or created; the state is
+// then unchanged.
+bool LoadParameters(LinkState& state, MessageSink& messages);
+
+// Writes the state to paramFilePath through a temporary file renamed over it, so the target is
+// either the complete new file or left as it was.
+void SaveParameters(const LinkState& state, MessageSink& messages);
+
+}  // namespace kvn

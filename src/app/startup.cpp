@@ -1,0 +1,84 @@
+#include "app/startup.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/hex_to_word.h"
+#include "app/param_file.h"
+
+namespace kvn {
+namespace {
+
+// The command line's address and port buffers hold 79 characters; a longer token is left unused.
+constexpr std::size_t kMaxTokenLength = 79;
+
+// Only the space separates; a tab or any other character belongs to its token.
+void SplitAtSpaces(std::string_view text, std::vector<std::string>& tokens) {
+  while (!text.empty()) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return;
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find(' '), text.size());
+    tokens.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+}
+
+void SetInitialValues(LinkState& state) {
+  state.deviceAddress = 0x70;
+  state.portNumber = 1;
+  state.baudIndex = 1;
+  state.pollInterval = 25;
+  state.ClearReadFlags();
+  state.dOutMask = 0;
+  state.dOutValues = 0;
+  state.calibChannel = 0;
+  state.paramFilePath = kDefaultParamFile;
+}
+
+// Like the C library's conversion: optional leading white space and sign, then digits; none
+// gives 0. The port opened is COM1..COM10.
+int PortFromText(const std::string& text) {
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp(value, 1L, 10L));
+}
+
+void ApplyCommandLine(LinkState& state, const std::vector<std::string>& tokens) {
+  if (!tokens.empty() && tokens[0].size() <= kMaxTokenLength) {
+    state.deviceAddress = static_cast<std::uint8_t>(HexToWord(tokens[0]) & 0xFF);
+  }
+  if (tokens.size() > 1 && tokens[1].size() <= kMaxTokenLength) {
+    state.portNumber = PortFromText(tokens[1]);
+  }
+}
+
+}  // namespace
+
+ToolOptions ParseToolOptions(const std::vector<std::string>& args) {
+  ToolOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      SplitAtSpaces(arg, options.arguments);
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--simulate") {
+      options.simulate = true;
+    } else if (arg == "--screenshot" && i + 1 < args.size()) {
+      options.screenshot = args[++i];
+    } else {
+      options.invalid.push_back(arg);
+    }
+  }
+  return options;
+}
+
+void InitParameters(LinkState& state, MessageSink& messages, const std::vector<std::string>& args) {
+  SetInitialValues(state);
+  LoadParameters(state, messages);
+  ApplyCommandLine(state, ParseToolOptions(args).arguments);
+}
+
+}  // namespace kvn

@@ -1,0 +1,39 @@
+// The program's start: initial values, the default parameter file, then the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "link/link_state.h"
+
+namespace kvn {
+
+// Resolved against the current folder, not the program's.
+inline constexpr std::string_view kDefaultParamFile = "KVN5412-27d.sav";
+
+// argv after the program name, split into the tool's own options and the arguments proper.
+struct ToolOptions {
+  bool help = false;
+  bool version = false;
+  bool simulate = false;
+  std::optional<std::string> screenshot;  // --screenshot FILE
+  // Options the tool does not know, and an option whose value is missing.
+  std::vector<std::string> invalid;
+  // Every other element split at spaces, empty pieces dropped: the address, then the port.
+  std::vector<std::string> arguments;
+};
+
+// Elements beginning with "--" are options, never the address or the port; an option that takes
+// a value consumes the next element.
+ToolOptions ParseToolOptions(const std::vector<std::string>& args);
+
+// Sets the initial values, loads the default parameter file (creating it when missing), then lets
+// the first argument set deviceAddress (hexadecimal, low 8 bits) and the second portNumber
+// (decimal, limited to 1..10). Unusable arguments are never reported. args: argv after the program
+// name, options included.
+void InitParameters(LinkState& state, MessageSink& messages, const std::vector<std::string>& args);
+
+}  // namespace kvn

@@ -1,0 +1,292 @@
+#include "app/param_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "file_fixtures.h"
+
+namespace kvn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+const std::string kCreateError = "Ошибка при создании файла: ";
+const std::string kLengthError = "Ошибка! Некорректная длина файла: ";
+const std::string kReadError = "Ошибка при чтении файла: ";
+
+template <typename Block>
+void FillPattern(Block& block, std::uint8_t seed) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&block);
+  for (std::size_t i = 0; i < sizeof block; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+}
+
+template <typename Block>
+bool SameBytes(const Block& a, const Block& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Values unlike the start-up ones in every field the file holds.
+void FillDistinct(LinkState& state) {
+  state.deviceAddress = 0x2F;
+  state.addressPad = {0xA1, 0xA2, 0xA3};
+  state.portNumber = 7;
+  state.baudIndex = 0;
+  state.pollInterval = -5;
+  FillPattern(state.calibrationCopy, 1);
+  FillPattern(state.settingsCopy, 2);
+  FillPattern(state.regulationCopy, 3);
+}
+
+void ExpectSameParameters(const LinkState& a, const LinkState& b) {
+  EXPECT_EQ(a.deviceAddress.load(), b.deviceAddress.load());
+  EXPECT_EQ(a.addressPad, b.addressPad);
+  EXPECT_EQ(a.portNumber.load(), b.portNumber.load());
+  EXPECT_EQ(a.baudIndex.load(), b.baudIndex.load());
+  EXPECT_EQ(a.pollInterval.load(), b.pollInterval.load());
+  EXPECT_TRUE(SameBytes(a.calibrationCopy, b.calibrationCopy));
+  EXPECT_TRUE(SameBytes(a.settingsCopy, b.settingsCopy));
+  EXPECT_TRUE(SameBytes(a.regulationCopy, b.regulationCopy));
+}
+
+class ParamFileTest : public testing::Test {
+ protected:
+  // Saves a distinct parameter set under name and returns the file's bytes.
+  std::vector<std::uint8_t> SaveDistinct(const std::string& path) {
+    LinkState source;
+    FillDistinct(source);
+    source.paramFilePath = path;
+    SaveParameters(source, messages);
+    return ReadBytes(path);
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  test::TempDir dir;
+  test::MessageRecorder messages;
+  LinkState state;
+};
+
+TEST_F(ParamFileTest, SaveThenLoadGivesBackEveryPieceByteForByte) {
+  const std::string path = dir / "set.sav";
+  LinkState source;
+  FillDistinct(source);
+  source.paramFilePath = path;
+  SaveParameters(source, messages);
+  const auto saved = ReadBytes(path);
+  ASSERT_EQ(saved.size(), kParamFileSize);
+
+  state.paramFilePath = path;
+  ASSERT_TRUE(LoadParameters(state, messages));
+  ExpectSameParameters(source, state);
+  EXPECT_EQ(state.pollInterval.load(), -5);  // stored as read; the engine treats it as 0
+
+  SaveParameters(state, messages);
+  EXPECT_EQ(ReadBytes(path), saved);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(ParamFileTest, HandMadeFileIsReadAtItsOffsetsWithoutChecks) {
+  std::vector<std::uint8_t> bytes(kParamFileSize, 0);
+  std::fill_n(bytes.begin(), 260, 'Z');  // a name field without terminating zero
+  bytes[260] = 0x21;
+  bytes[261] = 0x05;
+  bytes[264] = 12;  // port 12 is outside 1..10 and taken as stored
+  bytes[268] = 3;
+  bytes[272] = 0x2C;
+  bytes[273] = 0x01;
+  bytes[276] = 0x11;
+  bytes[376] = 0x22;
+  bytes[400] = 0x33;
+  bytes[451] = 0x44;
+  const std::string path = dir / "hand.sav";
+  WriteBytes(path, bytes);
+
+  state.paramFilePath = path;
+  ASSERT_TRUE(LoadParameters(state, messages));
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(state.paramFilePath, path);
+  EXPECT_EQ(state.deviceAddress.load(), 0x21);
+  EXPECT_EQ(state.addressPad, (std::array<std::uint8_t, 3>{0x05, 0, 0}));
+  EXPECT_EQ(state.portNumber.load(), 12);
+  EXPECT_EQ(state.baudIndex.load(), 3);
+  EXPECT_EQ(state.pollInterval.load(), 300);
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.calibrationCopy)[0], 0x11);
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.settingsCopy)[0], 0x22);
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.regulationCopy)[51], 0x44);
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.regulationCopy)[0], 0x33);
+}
+
+TEST_F(ParamFileTest, WrongLengthChangesNeitherStateNorFile) {
+  for (const std::size_t length : {std::size_t{0}, kParamFileSize - 1, kParamFileSize + 1}) {
+    SCOPED_TRACE(length);
+    const std::string path = dir / ("len" + std::to_string(length) + ".sav");
+    const std::vector<std::uint8_t> bytes(length, 0x5A);
+    WriteBytes(path, bytes);
+    LinkState loaded;
+    FillDistinct(loaded);
+    loaded.paramFilePath = path;
+    messages.texts.clear();
+
+    EXPECT_FALSE(LoadParameters(loaded, messages));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kLengthError + path});
+    LinkState expected;
+    FillDistinct(expected);
+    ExpectSameParameters(loaded, expected);
+    EXPECT_EQ(loaded.paramFilePath, path);
+    EXPECT_EQ(ReadBytes(path), bytes);
+  }
+}
+
+TEST_F(ParamFileTest, LoadCreatesMissingFileFromCurrentState) {
+  const std::string path = dir / "new.sav";
+  FillDistinct(state);
+  state.paramFilePath = path;
+  EXPECT_TRUE(LoadParameters(state, messages));
+  EXPECT_TRUE(messages.texts.empty());
+
+  const auto created = ReadBytes(path);
+  ASSERT_EQ(created.size(), kParamFileSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(created.data())), path);
+  LinkState reloaded;
+  reloaded.paramFilePath = path;
+  ASSERT_TRUE(LoadParameters(reloaded, messages));
+  ExpectSameParameters(state, reloaded);
+}
+
+TEST_F(ParamFileTest, LoadInMissingFolderShowsCreationMessage) {
+  const std::string path = dir / "absent/new.sav";
+  FillDistinct(state);
+  state.paramFilePath = path;
+  EXPECT_FALSE(LoadParameters(state, messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{kCreateError + path});
+  EXPECT_EQ(state.deviceAddress.load(), 0x2F);
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+TEST_F(ParamFileTest, UnreadableNameIsReportedAndLeftAlone) {
+  const std::string path = dir / "folder.sav";
+  fs::create_directory(path);
+  FillDistinct(state);
+  state.paramFilePath = path;
+  EXPECT_FALSE(LoadParameters(state, messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{kReadError + path});
+  EXPECT_EQ(state.deviceAddress.load(), 0x2F);
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(ParamFileTest, LoadedFileIsSavedWhereItWasOpenedNotUnderItsStoredName) {
+  const std::string first = dir / "first.sav";
+  const std::string second = dir / "second.sav";
+  const auto firstBytes = SaveDistinct(first);
+  fs::copy_file(first, second);
+
+  state.paramFilePath = second;
+  ASSERT_TRUE(LoadParameters(state, messages));
+  EXPECT_EQ(state.paramFilePath, second);
+  state.deviceAddress = 0x33;
+  SaveParameters(state, messages);
+
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  const auto secondBytes = ReadBytes(second);
+  ASSERT_EQ(secondBytes.size(), kParamFileSize);
+  EXPECT_EQ(secondBytes[260], 0x33);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(secondBytes.data())), second);
+}
+
+TEST_F(ParamFileTest, SaveReplacesFileOfWrongLengthKeepingItsPermissions) {
+  const std::string path = dir / "big.sav";
+  WriteBytes(path, std::vector<std::uint8_t>(1000, 0x77));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FillDistinct(state);
+  state.paramFilePath = path;
+  SaveParameters(state, messages);
+
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(ReadBytes(path).size(), kParamFileSize);
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"big.sav"});  // no temporary left behind
+}
+
+TEST_F(ParamFileTest, SaveThroughSymbolicLinkWritesTheLinkedFile) {
+  const std::string target = dir / "target.sav";
+  const std::string link = dir / "link.sav";
+  WriteBytes(target, std::vector<std::uint8_t>(10, 0));
+  fs::create_symlink(target, link);
+  FillDistinct(state);
+  state.paramFilePath = link;
+  SaveParameters(state, messages);
+
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target).size(), kParamFileSize);
+}
+
+// Targets that cannot be written, for root as well: a folder, a path below a regular file, a
+// missing folder. Each gets the creation message and stays as it was.
+TEST_F(ParamFileTest, SaveRefusesTargetsItCannotWrite) {
+  const std::string plainFile = dir / "plain.txt";
+  WriteBytes(plainFile, {1, 2, 3});
+  fs::create_directory(dir / "folder.sav");
+  for (const std::string& path :
+       {dir / "folder.sav", plainFile + "/inner.sav", dir / "absent/x.sav"}) {
+    SCOPED_TRACE(path);
+    messages.texts.clear();
+    state.paramFilePath = path;
+    SaveParameters(state, messages);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kCreateError + path});
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "folder.sav"));
+  EXPECT_EQ(ReadBytes(plainFile), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+  EXPECT_EQ(FolderEntries().size(), 2u);
+}
+
+TEST_F(ParamFileTest, SaveRefusesReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  const std::string path = dir / "locked.sav";
+  const std::vector<std::uint8_t> bytes(kParamFileSize, 0x42);
+  WriteBytes(path, bytes);
+  fs::permissions(path, fs::perms::owner_read);
+  state.paramFilePath = path;
+  SaveParameters(state, messages);
+  EXPECT_EQ(messages.texts, std::vector<std::string>{kCreateError + path});
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST_F(ParamFileTest, PathMustFitTheNameFieldWhole) {
+  const std::string prefix = dir / "";
+  const std::string longest = prefix + std::string(259 - prefix.size(), 'n');
+  const std::string tooLong = longest + "n";
+  ASSERT_LT(tooLong.size() - prefix.size(), 256u);  // still a valid file name
+
+  state.paramFilePath = longest;
+  SaveParameters(state, messages);
+  EXPECT_TRUE(messages.texts.empty());
+  const auto saved = ReadBytes(longest);
+  ASSERT_EQ(saved.size(), kParamFileSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data())), longest);
+
+  state.paramFilePath = tooLong;
+  SaveParameters(state, messages);
+  EXPECT_FALSE(LoadParameters(state, messages));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{kCreateError + tooLong, kCreateError + tooLong}));
+  EXPECT_FALSE(fs::exists(tooLong));
+}
+
+}  // namespace
+}  // namespace kvn
