@@ -177,6 +177,7 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
     return true;
   }
   if (!good) {
+    state_.lastFailureBytes = static_cast<int>(received);
     if (command.toLoad) state_.loadWnd.post(code, 0);
     return false;
   }

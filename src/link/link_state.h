@@ -23,6 +23,9 @@ struct LinkState {
   std::atomic<int> nextCommand{0};    // hand-over slot: 0 = nothing placed
   std::atomic<int> delayTicks{0};     // remaining wait in ticks of 10 ms
   std::atomic<bool> stopRequest{false};
+  // Bytes the port delivered in the last failed exchange, written before (CMD_ErrorSIO, code) is
+  // posted: 0 means the controller was silent, more that it answered wrongly.
+  std::atomic<int> lastFailureBytes{0};
   std::atomic<bool> engineRunning{false};
 
   ReceiverSlot mainWnd;

@@ -192,6 +192,7 @@ TEST_F(EngineTest, AFailedExchangeClearsTheFlagsPausesOneSecondAndStartsOver) {
   EXPECT_EQ(mainWnd.take(), (std::vector<Post>{{CMD_ReadStatus, 0}, {CMD_ErrorSIO, CMD_ReadStatus}}));
   EXPECT_FALSE(state.calibrationRead || state.regulationRead || state.settingsRead || state.versionRead);
   EXPECT_EQ(state.delayTicks.load(), 100);
+  EXPECT_EQ(state.lastFailureBytes.load(), 0) << "a silent controller";
 
   device.silentAt.clear();
   Tick(99);
