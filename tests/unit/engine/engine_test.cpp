@@ -10,33 +10,13 @@
 #include <utility>
 
 #include "fake_device.h"
+#include "tests/support/link_harness.h"
 #include "link/commands.h"
 
 namespace kvn::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Post = std::pair<int, int>;
-
-struct Recorder : LinkReceiver {
-  std::mutex mutex;
-  std::vector<Post> posts;
-  std::vector<PortOpenResult> failures;
-  std::function<void(int, int)> onPost;
-  void post(int code, int flag) override {
-    if (onPost) onPost(code, flag);
-    std::lock_guard lock(mutex);
-    posts.emplace_back(code, flag);
-  }
-  void portFailed(const PortOpenResult& result) override {
-    std::lock_guard lock(mutex);
-    failures.push_back(result);
-  }
-  std::vector<Post> take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(posts, {});
-  }
-};
 
 // (function, first register) of a request: enough to tell the commands apart on the line.
 using Request = std::pair<int, int>;
@@ -56,29 +36,11 @@ class EngineTest : public ::testing::Test {
     engine.Stop();
   }
 
-  // Waits until the engine has gone to sleep again since `before`.
-  void AwaitIdle(unsigned before) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (state.IdleCount() == before) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the engine never went back to waiting";
-      std::this_thread::sleep_for(200us);
-    }
-  }
-  void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      const unsigned before = state.IdleCount();
-      if (state.Tick()) AwaitIdle(before);
-    }
-  }
-  void Place(int code) {
-    const unsigned before = state.IdleCount();
-    state.PlaceCommand(code);
-    AwaitIdle(before);
-  }
+  void AwaitIdle(unsigned before) { ticks.AwaitIdle(before); }
+  void Tick(int n = 1) { ticks.Tick(n); }
+  void Place(int code) { ticks.Place(code); }
   void Start() {
-    const unsigned before = state.IdleCount();
-    ASSERT_TRUE(engine.Start());
-    AwaitIdle(before);
+    ticks.Started([this] { ASSERT_TRUE(engine.Start()); });
   }
   // Start-up plus the first full cycle; the engine then waits pollInterval ticks.
   void StartAndReadEverything() {
@@ -111,6 +73,7 @@ class EngineTest : public ::testing::Test {
   std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
   LinkEngine engine{state, [this] { return std::make_unique<FakePort>(line); }};
   Recorder mainWnd, searchWnd, loadWnd;
+  TickDriver ticks{state};
   std::size_t taken_ = 0;
 };
 

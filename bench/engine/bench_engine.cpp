@@ -1,0 +1,186 @@
+// The engine's figures against the simulated controller on a pseudo-terminal:
+//   command latency   from placing a command to its first byte arriving at the device
+//   engine CPU        of the engine thread while it polls every 250 ms
+//   status reads/s    back to back (pollInterval 0), side by side with libmodbus on the same line
+#include <modbus/modbus.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/engine.h"
+#include "link/tick_thread.h"
+#include "sim/simulator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Counter : kvn::LinkReceiver {
+  std::atomic<long> statusReads{0};
+  void post(int code, int flag) override {
+    if (code == kvn::CMD_ReadStatus && flag == 1) ++statusReads;
+  }
+};
+
+// Nanoseconds on CPU of the thread named `name` in this process.
+long long ThreadCpuNs(const std::string& name) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  long long ns = -1;
+  while (dirent* entry = readdir(tasks)) {
+    const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+    std::string comm;
+    std::getline(std::ifstream(dir + "/comm"), comm);
+    if (comm == name) std::ifstream(dir + "/schedstat") >> ns;
+  }
+  closedir(tasks);
+  return ns;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * (values.size() - 1))];
+}
+
+struct Run {
+  kvn::sim::Simulator sim;
+  kvn::LinkState state;
+  kvn::LinkEngine engine{state};
+  kvn::TickThread ticks{state};
+  Counter counter;
+
+  explicit Run(int pollInterval) {
+    std::string error;
+    if (!sim.start(&error)) {
+      std::fprintf(stderr, "simulator: %s\n", error.c_str());
+      std::exit(1);
+    }
+    setenv("KVN_COM1", sim.devicePath().c_str(), 1);
+    state.pollInterval = pollInterval;
+    state.mainWnd.set(&counter);
+    ticks.Start();
+    engine.Start();
+    sim.log().waitForSize(9, 5s);  // the first full cycle
+  }
+  ~Run() {
+    ticks.Stop();
+    engine.Stop();
+    state.mainWnd.set(nullptr);
+    sim.stop();
+  }
+};
+
+void CommandLatency() {
+  Run run(25);
+  std::mt19937 random(7);
+  std::vector<double> latencies;
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + random() % 20));
+    const auto placed = Clock::now();
+    run.state.PlaceCommand(kvn::CMD_SetDOuts);
+    run.sim.log().waitUntil(
+        [&](const std::vector<kvn::sim::LoggedRequest>& entries) {
+          return std::any_of(entries.begin(), entries.end(),
+                             [&](const auto& e) { return e.command == "outputs" && e.time >= placed; });
+        },
+        2s);
+    for (const auto& e : run.sim.log().entries()) {
+      if (e.command == "outputs" && e.time >= placed) {
+        latencies.push_back(std::chrono::duration<double, std::milli>(e.time - placed).count());
+        break;
+      }
+    }
+  }
+  std::printf("command_latency_median: %.3f ms\n", Percentile(latencies, 0.5));
+  std::printf("command_latency_p99: %.3f ms\n", Percentile(latencies, 0.99));
+}
+
+void EngineCpu() {
+  Run run(25);
+  const long long before = ThreadCpuNs("kvn-link");
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(20s);
+  const long long used = ThreadCpuNs("kvn-link") - before;
+  const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  std::printf("engine_cpu_percent: %.3f %%\n", 100.0 * static_cast<double>(used) / wall);
+}
+
+// Back-to-back status reads over one simulator and one line, taken in alternating slices so that
+// a busy machine weighs on both alike.
+struct Throughput {
+  double ours = 0;
+  double theirs = 0;
+};
+
+Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
+  kvn::sim::Simulator sim;
+  std::string error;
+  if (!sim.start(&error)) {
+    std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    std::exit(1);
+  }
+  setenv("KVN_COM1", sim.devicePath().c_str(), 1);
+  long ourReads = 0, theirReads = 0;
+  double ourSeconds = 0, theirSeconds = 0;
+  std::uint16_t registers[58];
+  for (int i = 0; i < slices; ++i) {
+    {
+      kvn::LinkState state;
+      kvn::LinkEngine engine{state};
+      kvn::TickThread ticks{state};
+      Counter counter;
+      state.pollInterval = 0;
+      state.mainWnd.set(&counter);
+      ticks.Start();
+      engine.Start();
+      const std::size_t logged = sim.log().size();
+      sim.log().waitForSize(logged + 9, 5s);  // past the start wait and the block reads
+      const long before = counter.statusReads.load();
+      const auto start = Clock::now();
+      std::this_thread::sleep_for(slice);
+      ourReads += counter.statusReads.load() - before;
+      ourSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      ticks.Stop();
+      engine.Stop();
+      state.mainWnd.set(nullptr);
+    }
+    modbus_t* ctx = modbus_new_rtu(sim.devicePath().c_str(), 19200, 'N', 8, 1);
+    modbus_set_slave(ctx, 0x70);
+    if (modbus_connect(ctx) != 0) {
+      std::fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
+      std::exit(1);
+    }
+    const auto start = Clock::now();
+    while (Clock::now() - start < slice) {
+      if (modbus_read_registers(ctx, 0x0000, 58, registers) == 58) ++theirReads;
+    }
+    theirSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    modbus_close(ctx);
+    modbus_free(ctx);
+  }
+  sim.stop();
+  return {static_cast<double>(ourReads) / ourSeconds, static_cast<double>(theirReads) / theirSeconds};
+}
+
+}  // namespace
+
+int main() {
+  CommandLatency();
+  EngineCpu();
+  const Throughput reads = StatusReadsPerSecond(10, 500ms);
+  std::printf("status_reads_per_second: %.1f /s\n", reads.ours);
+  std::printf("libmodbus_status_reads_per_second: %.1f /s\n", reads.theirs);
+  std::printf("status_reads_ratio_ours_to_libmodbus: %.3f\n", reads.theirs > 0 ? reads.ours / reads.theirs : 0.0);
+  return 0;
+}

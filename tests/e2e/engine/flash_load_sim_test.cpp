@@ -1,0 +1,125 @@
+// A whole flash load into the simulated controller, through the engine and the real serial code,
+// with real 10 ms ticks.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "hexload/flash_loader.h"
+#include "link/commands.h"
+#include "link/engine.h"
+#include "link/tick_thread.h"
+#include "sim/simulator.h"
+#include "tests/unit/loader/hex_file.h"
+
+namespace kvn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Results for the load receiver, handed from the engine thread to the test's thread.
+struct ResultQueue : LinkReceiver {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::pair<int, int>> results;
+  void post(int code, int flag) override {
+    std::lock_guard lock(mutex);
+    results.emplace_back(code, flag);
+    arrived.notify_all();
+  }
+  bool Next(std::pair<int, int>& result) {
+    std::unique_lock lock(mutex);
+    if (!arrived.wait_for(lock, 10s, [&] { return !results.empty(); })) return false;
+    result = results.front();
+    results.pop_front();
+    return true;
+  }
+};
+
+struct Shown : FlashObserver {
+  std::vector<std::string> phases, messages;
+  void phaseChanged(const std::string& label) override { phases.push_back(label); }
+  void progressChanged(int) override {}
+  void percentChanged(const std::string&) override {}
+  void showMessage(const std::string& text) override { messages.push_back(text); }
+  void transferRunning(bool) override {}
+};
+
+class FlashLoadSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    setenv("KVN_COM1", sim.devicePath().c_str(), 1);
+    state.loadWnd.set(&queue);
+    dir = std::filesystem::temp_directory_path() / ("kvn-flash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ticker.Start();
+    ASSERT_TRUE(engine.Start());
+  }
+  void TearDown() override {
+    ticker.Stop();
+    engine.Stop();
+    sim.stop();
+    state.loadWnd.set(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  // Feeds the loader its results until the transfer has ended.
+  void RunTransfer() {
+    loader.Start();
+    std::pair<int, int> result;
+    while (loader.running()) {
+      ASSERT_TRUE(queue.Next(result)) << "no result for 10 s";
+      loader.OnResult(result.first, result.second);
+    }
+  }
+
+  sim::Simulator sim;
+  LinkState state;
+  LinkEngine engine{state};
+  TickThread ticker{state};
+  ResultQueue queue;
+  Shown shown;
+  FlashLoader loader{state, shown};
+  std::filesystem::path dir;
+};
+
+std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + seed) ^ (i >> 5));
+  return bytes;
+}
+
+TEST_F(FlashLoadSimTest, AMultiPageImageEndsUpInTheControllersFlash) {
+  const std::string path = (dir / "firmware.hex").string();
+  WriteHexFile(path, {{0x0000, Pattern(700, 1)}, {0x0A10, Pattern(40, 2)}, {0x7200, Pattern(512, 3)}});
+  ASSERT_TRUE(loader.ChooseFile(path));
+  RunTransfer();
+  EXPECT_TRUE(shown.messages.empty()) << shown.messages.front();
+  EXPECT_EQ(shown.phases, (std::vector<std::string>{"Запись....", "Чтение....", "Выполнено"}));
+
+  const std::vector<std::uint8_t> flash = sim.device().flash();
+  for (int offset = 0; offset < kFlashPages * kFlashPageSize; ++offset) {
+    ASSERT_EQ(flash[kFlashBase + offset], loader.image()[offset]) << "flash address " << kFlashBase + offset;
+  }
+  EXPECT_TRUE(sim.device().checksumErased());
+  std::size_t pageWrites = 0;
+  for (const auto& entry : sim.log().entries()) pageWrites += entry.command == "flash-page";
+  EXPECT_EQ(pageWrites, 4u) << "pages 0, 1, 5 and 57";
+}
+
+TEST_F(FlashLoadSimTest, AReadBackFaultStopsTheLoadBeforeTheChecksumErase) {
+  const std::string path = (dir / "firmware.hex").string();
+  WriteHexFile(path, {{0x0200, Pattern(512, 4)}});
+  ASSERT_TRUE(loader.ChooseFile(path));
+  sim.faults().add(*sim::ParseFaultRule("bad-crc@flash-read:1", nullptr));
+  RunTransfer();
+  EXPECT_EQ(shown.messages, (std::vector<std::string>{"Ошибка при чтении FLASH!"}));
+  EXPECT_FALSE(sim.device().checksumErased());
+}
+
+}  // namespace
+}  // namespace kvn::test
