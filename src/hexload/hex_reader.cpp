@@ -18,14 +18,15 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads at most kMaxLineRead characters of the next line, its LF included. A CR LF line end counts
-// as LF, as a text-mode read delivers it. False at the end of the file or on a read error.
+// as LF, as a text-mode read delivers it. False at the end of the file or on a read error. The
+// file is this thread's alone, so the characters are taken without the stream's lock.
 bool ReadLine(std::FILE* file, std::string& line) {
   line.clear();
   while (line.size() < kMaxLineRead) {
-    int c = std::getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = std::getc(file);
+      const int next = getc_unlocked(file);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -35,6 +37,27 @@ struct Recorder : LinkReceiver {
   std::vector<Post> take() {
     std::lock_guard lock(mutex);
     return std::exchange(posts, {});
+  }
+};
+
+// Results handed from the engine thread to the thread that plays the window.
+struct ResultQueue : LinkReceiver {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<Post> results;
+
+  void post(int code, int flag) override {
+    std::lock_guard lock(mutex);
+    results.emplace_back(code, flag);
+    arrived.notify_all();
+  }
+  // The next result, or false after `timeout` without one.
+  bool Next(Post& result, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex);
+    if (!arrived.wait_for(lock, timeout, [&] { return !results.empty(); })) return false;
+    result = results.front();
+    results.pop_front();
+    return true;
   }
 };
 

@@ -2,9 +2,7 @@
 // with real 10 ms ticks.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 
 #include "hexload/flash_loader.h"
@@ -12,31 +10,13 @@
 #include "link/engine.h"
 #include "link/tick_thread.h"
 #include "sim/simulator.h"
-#include "tests/unit/loader/hex_file.h"
+#include "tests/support/link_harness.h"
+#include "tests/support/hex_file.h"
 
 namespace kvn::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Results for the load receiver, handed from the engine thread to the test's thread.
-struct ResultQueue : LinkReceiver {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<std::pair<int, int>> results;
-  void post(int code, int flag) override {
-    std::lock_guard lock(mutex);
-    results.emplace_back(code, flag);
-    arrived.notify_all();
-  }
-  bool Next(std::pair<int, int>& result) {
-    std::unique_lock lock(mutex);
-    if (!arrived.wait_for(lock, 10s, [&] { return !results.empty(); })) return false;
-    result = results.front();
-    results.pop_front();
-    return true;
-  }
-};
 
 struct Shown : FlashObserver {
   std::vector<std::string> phases, messages;
@@ -70,7 +50,7 @@ class FlashLoadSimTest : public ::testing::Test {
   // Feeds the loader its results until the transfer has ended.
   void RunTransfer() {
     loader.Start();
-    std::pair<int, int> result;
+    Post result;
     while (loader.running()) {
       ASSERT_TRUE(queue.Next(result)) << "no result for 10 s";
       loader.OnResult(result.first, result.second);
@@ -105,6 +85,9 @@ TEST_F(FlashLoadSimTest, AMultiPageImageEndsUpInTheControllersFlash) {
   for (int offset = 0; offset < kFlashPages * kFlashPageSize; ++offset) {
     ASSERT_EQ(flash[kFlashBase + offset], loader.image()[offset]) << "flash address " << kFlashBase + offset;
   }
+  // The loader is done when the erase goes out; the device acts on it a moment later.
+  EXPECT_TRUE(sim.log().waitUntil(
+      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; }, 5s));
   EXPECT_TRUE(sim.device().checksumErased());
   std::size_t pageWrites = 0;
   for (const auto& entry : sim.log().entries()) pageWrites += entry.command == "flash-page";

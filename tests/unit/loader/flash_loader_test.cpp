@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "hex_file.h"
+#include "tests/support/hex_file.h"
 #include "link/commands.h"
 
 namespace kvn::test {
