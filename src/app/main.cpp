@@ -1,0 +1,93 @@
+// kvn5412ds: the service tool's window. Start-up sets the shared state, loads the default
+// parameter file, applies the command line and runs the main window until it closes.
+#include <QApplication>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "link/link_state.h"
+#include "ui/main/message_box.h"
+#include "ui/main/pmx_dlg.h"
+#include "ui/main/screenshot.h"
+#include "ui/main/simulated_port.h"
+
+namespace {
+
+constexpr std::chrono::seconds kScreenshotTimeout{15};
+
+constexpr const char* kUsage =
+    "Usage: kvn5412ds [OPTIONS] [ADDRESS [PORT]]\n"
+    "Service tool for the KVN5412-27ds pump-station controller (MODBUS RTU master).\n"
+    "\n"
+    "  ADDRESS            bus address of the controller in hexadecimal digits (default 70)\n"
+    "  PORT               number n of the serial port COMn, 1 to 10 (default 1); COMn is the\n"
+    "                     device named by $KVN_COMn, else the n-th serial device present\n"
+    "\n"
+    "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
+    "  --screenshot FILE  save the window as PNG once every block has been read, then exit\n"
+    "  --help             show this text and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "The parameter file KVN5412-27d.sav is read from (or created in) the current folder.\n";
+
+std::vector<std::string> Arguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// Refuses what the tool does not know; nullopt when the program should go on.
+std::optional<int> ExitEarly(const kvn::ToolOptions& options) {
+  if (!options.invalid.empty()) {
+    const std::string& option = options.invalid.front();
+    if (option == "--screenshot") {
+      std::cerr << "kvn5412ds: --screenshot needs a FILE (see --help)" << std::endl;
+    } else {
+      std::cerr << "kvn5412ds: unknown option " << option << " (see --help)" << std::endl;
+    }
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "kvn5412ds 1.3" << std::endl;
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Answered before Qt starts, so that --help works without a display.
+  if (const auto code = ExitEarly(kvn::ParseToolOptions(Arguments(argc, argv)))) return *code;
+
+  QApplication app(argc, argv);  // takes Qt's own options out of argv
+  const std::vector<std::string> args = Arguments(argc, argv);
+  const kvn::ToolOptions options = kvn::ParseToolOptions(args);
+
+  kvn::LinkState state;
+  kvn::MessageBoxSink messages;
+  kvn::InitParameters(state, messages, args);
+
+  kvn::SimulatedPort simulated;
+  if (options.simulate) {
+    std::string error;
+    if (!simulated.Start(state, &error)) {
+      std::cerr << "kvn5412ds: cannot start the simulated controller: " << error << std::endl;
+      return 1;
+    }
+  }
+
+  kvn::CPMXDlg window(state, messages);
+  messages.setOwner(&window);
+  std::optional<kvn::ScreenshotOnFirstCycle> screenshot;
+  if (options.screenshot) {
+    screenshot.emplace(window, QString::fromStdString(*options.screenshot), kScreenshotTimeout);
+  }
+  window.exec();
+  return screenshot ? screenshot->exitCode() : 0;
+}

@@ -1,0 +1,27 @@
+#include "ui/main/message_box.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <iostream>
+
+namespace kvn {
+namespace {
+
+bool NobodyCanSeeABox() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+}  // namespace
+
+void MessageBoxSink::showMessage(const std::string& text) {
+  if (NobodyCanSeeABox()) {
+    std::cerr << "kvn5412ds: " << text << std::endl;
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("KVN5412-27ds"),
+                  QString::fromStdString(text), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+}  // namespace kvn

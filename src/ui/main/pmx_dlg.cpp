@@ -1,0 +1,364 @@
+#include "ui/main/pmx_dlg.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "link/commands.h"
+#include "present/alarm_text.h"
+#include "present/channel_rows.h"
+#include "present/input_rows.h"
+#include "present/port_failure.h"
+#include "present/status_rows.h"
+#include "present/version_text.h"
+#include "ui/main/about_dlg.h"
+#include "ui/main/label_colours.h"
+#include "ui/main/main_menu.h"
+#include "ui/main/report_list.h"
+#include "ui/main/resources.h"
+#include "ui/pages/pmx_sheet.h"
+
+namespace kvn {
+namespace {
+
+constexpr int kTickMilliseconds = 10;
+// The sheet sits at the top of the window, this many pixels from its right edge.
+constexpr int kSheetRightGap = 5;
+// Left edges of the six output indicators and the numbers above them, in dialog units.
+constexpr int kOutputLefts[kOutputCount] = {21, 56, 91, 126, 161, 196};
+
+template <typename Block>
+void CopyUnderLock(std::mutex& lock, const Block& from, Block& to) {
+  std::lock_guard guard(lock);
+  to = from;
+}
+
+}  // namespace
+
+CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
+    : QDialog(parent),
+      state_(state),
+      messages_(messages),
+      du_(DialogFont()),
+      images_(ListImageIcons()),
+      files_(this, state, messages),
+      poster_(this),
+      engine_(state) {
+  setWindowTitle(QStringLiteral("KVN5412-27ds"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(AppIcon());
+  setFont(DialogFont());
+
+  menu_ = std::make_unique<MainMenu>(this, [this](int command) { OnCommand(command); });
+  // The dialogs behind these items come with their own work.
+  menu_->action(kMenuPort)->setEnabled(false);
+  menu_->action(kMenuSearch)->setEnabled(false);
+
+  client_ = new QWidget(this);
+  client_->setFixedSize(du_.size(700, 450));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(menu_->bar());
+  layout->addWidget(client_);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  BuildControls();
+  PlaceSheet();
+  InitStatusList();
+  InitChannelList();
+  InitInputList();
+  replyCounter_->setText(QStringLiteral("0"));
+  linkErrorCounter_->setText(QStringLiteral("0"));
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { files_.OpenManual(); });
+  tick_.setTimerType(Qt::PreciseTimer);
+  tick_.setInterval(kTickMilliseconds);
+  connect(&tick_, &QTimer::timeout, this, [this] { state_.Tick(); });
+
+  state_.mainWnd.set(&poster_);
+  StartLinkEngine();
+}
+
+CPMXDlg::~CPMXDlg() {
+  StopLinkEngine();
+  state_.mainWnd.set(nullptr);
+}
+
+// --- dialog 102 ---
+
+QLabel* CPMXDlg::AddLabel(const char* text, const QRect& rect, Qt::Alignment alignment) {
+  auto* label = new QLabel(QString::fromUtf8(text), client_);
+  label->setGeometry(rect);
+  label->setAlignment(alignment | Qt::AlignTop);
+  return label;
+}
+
+void CPMXDlg::BuildControls() {
+  AddLabel("Статус контроллера:", du_.rect(7, 3, 80, 9));
+  statusList_ = new ReportList(StatusColumns(), images_, client_);
+  statusList_->setObjectName(QStringLiteral("statusList"));
+  statusList_->setGeometry(du_.rect(7, 14, 220, 97));
+
+  AddLabel("АВАРИЯ:", du_.rect(7, 118, 32, 9));
+  alarmLine_ = AddLabel(kAlarmLineInitialText, du_.rect(42, 117, 185, 21));
+  alarmLine_->setObjectName(QStringLiteral("alarmLine"));
+  alarmLine_->setWordWrap(true);
+
+  BuildOutputIndicators();
+
+  AddLabel("Значения измерительных каналов:", du_.rect(7, 181, 128, 9));
+  channelList_ = new ReportList(ChannelColumns(), images_, client_);
+  channelList_->setObjectName(QStringLiteral("channelList"));
+  channelList_->setGeometry(du_.rect(7, 193, 220, 112));
+
+  AddLabel("Значения входов:", du_.rect(7, 308, 67, 9));
+  inputList_ = new ReportList(InputColumns(), images_, client_);
+  inputList_->setObjectName(QStringLiteral("inputList"));
+  inputList_->setGeometry(du_.rect(7, 320, 220, 84));
+
+  AddLabel("Версия ПО/Серийный №:", du_.rect(7, 408, 91, 12));
+  versionLine_ = AddLabel("", du_.rect(102, 408, 125, 12), Qt::AlignHCenter);
+  versionLine_->setObjectName(QStringLiteral("versionLine"));
+
+  auto* divider = new QFrame(client_);
+  divider->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  divider->setGeometry(du_.rect(233, 8, 1, 413).adjusted(0, 0, 1, 0));
+  auto* pollDivider = new QFrame(client_);
+  pollDivider->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  pollDivider->setGeometry(du_.rect(7, 423, 686, 1).adjusted(0, 0, 0, 1));
+
+  BuildPollLine();
+}
+
+void CPMXDlg::BuildOutputIndicators() {
+  auto* group = new QGroupBox(QStringLiteral("Значение выходов:"), client_);
+  group->setGeometry(du_.rect(7, 139, 220, 40));
+  for (int i = 0; i < kOutputCount; ++i) {
+    const QByteArray number = QByteArray::number(i + 1);
+    AddLabel(number.constData(), du_.rect(kOutputLefts[i], 149, 18, 8), Qt::AlignHCenter);
+    outputs_[i] = AddLabel("0", du_.rect(kOutputLefts[i], 160, 18, 12), Qt::AlignHCenter);
+    outputs_[i]->setObjectName(QStringLiteral("output%1").arg(i + 1));
+    PaintLabel(*outputs_[i], OutputIndicatorColours(false));
+  }
+}
+
+void CPMXDlg::BuildPollLine() {
+  AddLabel("Опрос:", du_.rect(7, 430, 26, 12));
+  commandLabel_ = AddLabel("", du_.rect(38, 430, 120, 12));
+  commandLabel_->setObjectName(QStringLiteral("commandLabel"));
+  PaintLabel(*commandLabel_, CommandLabelColours(shownCommand_));
+  replyCounter_ = AddLabel("", du_.rect(164, 430, 36, 12));
+  replyCounter_->setObjectName(QStringLiteral("replyCounter"));
+  PaintLabel(*replyCounter_, kReplyCounterColours);
+  linkErrorCounter_ = AddLabel("", du_.rect(206, 430, 36, 12));
+  linkErrorCounter_->setObjectName(QStringLiteral("linkErrorCounter"));
+  PaintLabel(*linkErrorCounter_, kLinkErrorCounterColours);
+
+  auto* help = new QPushButton(QStringLiteral("&Помощь"), client_);
+  help->setObjectName(QStringLiteral("helpButton"));
+  help->setGeometry(du_.rect(644, 426, 50, 16));
+  connect(help, &QPushButton::clicked, this, [this] { files_.OpenManual(); });
+}
+
+void CPMXDlg::PlaceSheet() {
+  sheet_ = new CPMXSheet(du_, client_);
+  sheet_->setObjectName(QStringLiteral("sheet"));
+  const QSize natural = sheet_->sizeHint();
+  sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
+                      natural.height());
+}
+
+void CPMXDlg::InitStatusList() { statusList_->setUp(StatusRows(state_.statusCopy)); }
+
+void CPMXDlg::InitChannelList() {
+  channelList_->setUp(ChannelRows(state_.statusCopy, state_.regulationCopy,
+                                  state_.calibrationCopy, ListFill::SetUp));
+}
+
+void CPMXDlg::InitInputList() {
+  inputList_->setUp(InputRows(state_.statusCopy, state_.regulationCopy, ListFill::SetUp));
+}
+
+// --- the engine's life ---
+
+bool CPMXDlg::StartLinkEngine() {
+  tick_.start();
+  return engine_.Start();
+}
+
+void CPMXDlg::StopLinkEngine() {
+  tick_.stop();
+  engine_.Stop();
+}
+
+void CPMXDlg::done(int result) {
+  StopLinkEngine();
+  QDialog::done(result);
+}
+
+// --- input ---
+
+void CPMXDlg::keyPressEvent(QKeyEvent* event) {
+  // The window has no OK button: Enter never closes it. Escape goes on to the dialog and does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CPMXDlg::mousePressEvent(QMouseEvent* event) {
+  // Labels, frames and the group box let clicks through to the window, as static controls do;
+  // the lists keep theirs, and the sheet's pages have menus of their own.
+  const QPoint inClient = client_->mapFrom(this, event->position().toPoint());
+  if (event->button() == Qt::RightButton && !sheet_->geometry().contains(inClient)) {
+    menu_->filePopup()->popup(event->globalPosition().toPoint());
+  }
+  QDialog::mousePressEvent(event);
+}
+
+// --- menu commands ---
+
+void CPMXDlg::Place(int code) { state_.PlaceCommand(code); }
+
+void CPMXDlg::OnCommand(int command) {
+  switch (command) {
+    case kMenuReadCalibration: Place(CMD_ReadCalibrate); break;
+    case kMenuReadSettings: Place(CMD_ReadSettings); break;
+    case kMenuReadVersion: Place(CMD_ReadVersion); break;
+    case kMenuReboot: Place(CMD_Reboot); break;
+    case kMenuWriteSettings:
+      CopyUnderLock(state_.linkLock, state_.settingsCopy, state_.settingsTx);
+      Place(CMD_WriteSettings);
+      break;
+    case kMenuWriteCalibration:
+      CopyUnderLock(state_.linkLock, state_.calibrationCopy, state_.calibrationTx);
+      Place(CMD_WriteCalibrate);
+      break;
+    case kMenuWriteSerialNumber: Place(CMD_WriteSN); break;
+    case kMenuSetOutputs: Place(CMD_SetDOuts); break;
+    // The address the outputs/address page has put into newAddress, as that page's own item does.
+    case kMenuWriteAddress: Place(CMD_WriteAddress); break;
+    case kMenuCalibrateStart:
+      state_.calibPoint = 0;
+      Place(CMD_ChannelCalibrate);
+      break;
+    case kMenuCalibrateEnd:
+      state_.calibPoint = 1;
+      Place(CMD_ChannelCalibrate);
+      break;
+    case kMenuResetAlarms: Place(CMD_ResetErrors); break;
+    case kMenuOpen: files_.Open(); break;
+    case kMenuSave: files_.Save(); break;
+    case kMenuSaveAs: files_.SaveAs(); break;
+    case kMenuExit: close(); break;
+    case kMenuAbout: ShowAbout(); break;
+    case kMenuManual: files_.OpenManual(); break;
+    default: break;
+  }
+}
+
+void CPMXDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+// --- link results ---
+
+bool CPMXDlg::event(QEvent* event) {
+  if (event->type() == kLinkResultEvent) {
+    const auto* result = static_cast<LinkResultEvent*>(event);
+    OnLinkResult(result->code(), result->flag());
+    return true;
+  }
+  if (event->type() == kPortFailedEvent) {
+    messages_.showMessage(PortFailureText(static_cast<PortFailedEvent*>(event)->result()));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CPMXDlg::OnLinkResult(int code, int flag) {
+  const ResultReaction reaction = ReactToResult(code, flag);
+  if (reaction.label != nullptr) ShowCommand(code, reaction.label);
+  DoResultWork(reaction.work);
+  if (reaction.countReply) CountReply();
+  if (reaction.countLinkError) CountLinkError();
+  emit resultHandled(code, flag);
+}
+
+void CPMXDlg::DoResultWork(ResultWork work) {
+  switch (work) {
+    case ResultWork::None: break;
+    case ResultWork::Status:
+      CopyUnderLock(state_.linkLock, state_.statusRx, state_.statusCopy);
+      UpdateStatusView();
+      break;
+    case ResultWork::Calibration:
+      CopyUnderLock(state_.linkLock, state_.calibrationRx, state_.calibrationCopy);
+      break;
+    case ResultWork::Settings:
+      CopyUnderLock(state_.linkLock, state_.settingsRx, state_.settingsCopy);
+      break;
+    case ResultWork::Version: ShowVersion(); break;
+    case ResultWork::Regulation:
+      CopyUnderLock(state_.linkLock, state_.regulationRx, state_.regulationCopy);
+      UpdateStatusView();
+      break;
+    case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;
+  }
+}
+
+void CPMXDlg::ShowCommand(int code, const char* name) {
+  shownCommand_ = code;
+  commandLabel_->setText(QString::fromUtf8(name));
+  PaintLabel(*commandLabel_, CommandLabelColours(shownCommand_));
+}
+
+void CPMXDlg::CountReply() { replyCounter_->setText(QString::number(++replyCount_)); }
+
+void CPMXDlg::CountLinkError() {
+  linkErrorCounter_->setText(QString::number(++linkErrorCount_));
+}
+
+void CPMXDlg::UpdateStatusView() {
+  const StatusBlock& status = state_.statusCopy;
+  statusList_->refresh(StatusRows(status));
+  if (RestartReported(status)) ForgetBlocksAfterRestart();
+
+  const auto indicators = OutputIndicators(status);
+  for (int i = 0; i < kOutputCount; ++i) {
+    outputs_[i]->setText(QString::fromUtf8(indicators[i].text));
+    PaintLabel(*outputs_[i], OutputIndicatorColours(indicators[i].on));
+  }
+  channelList_->refresh(
+      ChannelRows(status, state_.regulationCopy, state_.calibrationCopy, ListFill::Refresh));
+  inputList_->refresh(InputRows(status, state_.regulationCopy, ListFill::Refresh));
+  alarmLine_->setText(QString::fromUtf8(AlarmText(status)));
+  PaintLabel(*alarmLine_, AlarmLineColours(status));
+}
+
+// A restarted controller may hold other parameters and firmware: the engine reads them again.
+// The regulation block is left as read.
+void CPMXDlg::ForgetBlocksAfterRestart() {
+  state_.settingsRead = false;
+  state_.calibrationRead = false;
+  state_.versionRead = false;
+}
+
+void CPMXDlg::ShowVersion() {
+  VersionBlock version;
+  CopyUnderLock(state_.linkLock, state_.versionData, version);
+  versionLine_->setText(QString::fromStdString(VersionText(version)));
+}
+
+}  // namespace kvn

@@ -1,0 +1,107 @@
+// The program's main window: live views of the controller on the left, the parameter sheet on
+// the right, the menu, and the poll line. It owns the link engine's life and its 10 ms tick, turns
+// menu commands into command codes, and shows every result the engine posts.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "app/messages.h"
+#include "link/engine.h"
+#include "link/link_state.h"
+#include "present/outputs.h"
+#include "present/poll_line.h"
+#include "ui/main/dialog_units.h"
+#include "ui/main/file_commands.h"
+#include "ui/main/link_events.h"
+
+class QLabel;
+
+namespace kvn {
+
+class CPMXSheet;
+class MainMenu;
+class ReportList;
+
+class CPMXDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds the window and starts the engine; results arrive once the event loop runs.
+  CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent = nullptr);
+  ~CPMXDlg() override;
+
+  // The tick first, then the engine thread; false when the thread cannot be created.
+  bool StartLinkEngine();
+  // The tick first, then waits until the engine has closed the port.
+  void StopLinkEngine();
+
+  CPMXSheet* sheet() const { return sheet_; }
+
+ public slots:
+  // Every way of closing the window ends here: the engine stops before the window is gone.
+  void done(int result) override;
+
+ signals:
+  // A link result has been handled; the views show it.
+  void resultHandled(int code, int flag);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildOutputIndicators();
+  void BuildPollLine();
+  QLabel* AddLabel(const char* text, const QRect& rect, Qt::Alignment alignment = Qt::AlignLeft);
+  void PlaceSheet();
+  void InitStatusList();
+  void InitChannelList();
+  void InitInputList();
+
+  void OnCommand(int command);
+  void Place(int code);
+  void ShowAbout();
+
+  void OnLinkResult(int code, int flag);
+  void DoResultWork(ResultWork work);
+  void ShowCommand(int code, const char* name);
+  void CountReply();
+  void CountLinkError();
+  void UpdateStatusView();
+  void ForgetBlocksAfterRestart();
+  void ShowVersion();
+
+  LinkState& state_;
+  MessageSink& messages_;
+  const DialogUnits du_;
+  const std::array<QIcon, 4> images_;
+  FileCommands files_;
+  LinkEventPoster poster_;
+  LinkEngine engine_;
+  QTimer tick_;  // the engine's 10 ms tick
+
+  QWidget* client_ = nullptr;
+  std::unique_ptr<MainMenu> menu_;
+  CPMXSheet* sheet_ = nullptr;
+  ReportList* statusList_ = nullptr;
+  ReportList* channelList_ = nullptr;
+  ReportList* inputList_ = nullptr;
+  std::array<QLabel*, kOutputCount> outputs_{};
+  QLabel* alarmLine_ = nullptr;
+  QLabel* versionLine_ = nullptr;
+  QLabel* commandLabel_ = nullptr;
+  QLabel* replyCounter_ = nullptr;
+  QLabel* linkErrorCounter_ = nullptr;
+
+  int replyCount_ = 0;
+  int linkErrorCount_ = 0;
+  int shownCommand_ = 0;
+};
+
+}  // namespace kvn

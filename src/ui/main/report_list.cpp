@@ -1,0 +1,79 @@
+#include "ui/main/report_list.h"
+
+#include <QHeaderView>
+
+namespace kvn {
+namespace {
+
+constexpr int kImageSide = 16;
+constexpr int kImageRole = Qt::UserRole;
+
+Qt::Alignment AlignmentOf(Align align) {
+  return (align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIcon, 4>& images,
+                       QWidget* parent)
+    : QTableWidget(parent), columns_(columns), images_(images) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setShowGrid(true);
+  setWordWrap(false);
+  setIconSize(QSize(kImageSide, kImageSide));
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(qMax(kImageSide, fontMetrics().height()) + 2);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setHighlightSections(false);
+}
+
+void ReportList::setUp(const std::vector<ListRow>& rows) {
+  setColumns();
+  setRowCount(static_cast<int>(rows.size()));
+  for (int row = 0; row < rowCount(); ++row) {
+    for (int column = 0; column < columnCount(); ++column) {
+      auto* item = new QTableWidgetItem;
+      item->setTextAlignment(AlignmentOf(columns_[column].align));
+      setItem(row, column, item);
+    }
+    item(row, 0)->setData(kImageRole, -1);
+    setRow(row, rows[row]);
+  }
+  // No row is current until the user picks one; otherwise focus would mark the first.
+  setCurrentIndex(QModelIndex());
+}
+
+void ReportList::refresh(const std::vector<ListRow>& rows) {
+  const int count = qMin(rowCount(), static_cast<int>(rows.size()));
+  for (int row = 0; row < count; ++row) setRow(row, rows[row]);
+}
+
+void ReportList::setColumns() {
+  setColumnCount(static_cast<int>(columns_.size()));
+  for (int column = 0; column < columnCount(); ++column) {
+    const ListColumn& spec = columns_[column];
+    auto* head = new QTableWidgetItem(QString::fromUtf8(spec.head));
+    head->setTextAlignment(AlignmentOf(spec.align));
+    setHorizontalHeaderItem(column, head);
+    setColumnWidth(column, spec.width(width()));
+  }
+}
+
+void ReportList::setRow(int row, const ListRow& content) {
+  const int cells = qMin(columnCount(), static_cast<int>(content.cells.size()));
+  for (int column = 0; column < cells; ++column) {
+    QTableWidgetItem* cell = item(row, column);
+    const QString text = QString::fromStdString(content.cells[column]);
+    if (cell->text() != text) cell->setText(text);
+  }
+  QTableWidgetItem* first = item(row, 0);
+  if (first->data(kImageRole).toInt() != content.image) {
+    first->setData(kImageRole, content.image);
+    first->setIcon(images_.at(static_cast<std::size_t>(content.image)));
+  }
+}
+
+}  // namespace kvn

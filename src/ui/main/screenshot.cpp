@@ -1,0 +1,44 @@
+#include "ui/main/screenshot.h"
+
+#include <QPixmap>
+#include <iostream>
+
+#include "ui/main/pmx_dlg.h"
+
+namespace kvn {
+
+ScreenshotOnFirstCycle::ScreenshotOnFirstCycle(CPMXDlg& window, QString path,
+                                               std::chrono::milliseconds timeout)
+    : window_(window), path_(std::move(path)) {
+  connect(&window_, &CPMXDlg::resultHandled, this, &ScreenshotOnFirstCycle::OnResult);
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, &ScreenshotOnFirstCycle::GiveUp);
+  timeout_.start(timeout);
+}
+
+void ScreenshotOnFirstCycle::OnResult(int code, int flag) {
+  if (watch_.Complete() || !watch_.Note(code, flag)) return;
+  timeout_.stop();
+  Save();
+  window_.done(QDialog::Accepted);
+}
+
+void ScreenshotOnFirstCycle::Save() {
+  if (!window_.grab().save(path_, "PNG")) {
+    std::cerr << "kvn5412ds: cannot write the screenshot to " << path_.toStdString() << std::endl;
+    return;
+  }
+  std::cout << path_.toStdString() << std::endl;
+  exitCode_ = 0;
+}
+
+void ScreenshotOnFirstCycle::GiveUp() {
+  std::cerr << "kvn5412ds: the controller did not deliver a full read cycle within "
+            << std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::milliseconds(timeout_.interval()))
+                   .count()
+            << " s; no screenshot written" << std::endl;
+  window_.done(QDialog::Rejected);
+}
+
+}  // namespace kvn

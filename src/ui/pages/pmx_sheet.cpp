@@ -1,0 +1,32 @@
+#include "ui/pages/pmx_sheet.h"
+
+#include "ui/main/dialog_units.h"
+
+namespace kvn {
+namespace {
+
+// Every page template is 447 x 399 dialog units; the sheet takes its natural size from them.
+QWidget* MakePage(const DialogUnits& units, const char* name) {
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(name));
+  page->setMinimumSize(units.size(447, 399));
+  return page;
+}
+
+}  // namespace
+
+CPMXSheet::CPMXSheet(const DialogUnits& units, QWidget* parent)
+    : QTabWidget(parent),
+      settingsPage_(MakePage(units, "settingsPage")),
+      calibratePage_(MakePage(units, "calibratePage")),
+      regulatePage_(MakePage(units, "regulatePage")),
+      loadPage_(MakePage(units, "loadPage")) {
+  // The tabs come in another order than the pages are made.
+  addTab(settingsPage_, QStringLiteral("Выходы/Адрес"));
+  addTab(regulatePage_, QStringLiteral("Регулирование"));
+  addTab(calibratePage_, QStringLiteral("Калибровка"));
+  addTab(loadPage_, QStringLiteral("Загрузка"));
+  setCurrentIndex(0);
+}
+
+}  // namespace kvn

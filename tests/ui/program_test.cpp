@@ -1,0 +1,121 @@
+// The program kvn5412ds as a user starts it: options, and a headless run against the simulated
+// controller that ends with a screenshot.
+#include <QtTest>
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Run RunProgram(const QStringList& arguments, const QString& folder = {},
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               int timeoutMs = 60000) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+  process.start(QStringLiteral(KVN5412DS_PROGRAM), arguments);
+  Run run;
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+QProcessEnvironment Headless() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return environment;
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void helpNamesTheArgumentsAndOptions();
+  void versionIsPrinted();
+  void unknownOptionsAreRefused_data();
+  void unknownOptionsAreRefused();
+  void screenshotOfTheSimulatedController();
+  void screenshotGivesUpWhenNothingAnswers();
+};
+
+void ProgramTest::helpNamesTheArgumentsAndOptions() {
+  QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+  noDisplay.remove(QStringLiteral("DISPLAY"));
+  noDisplay.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  noDisplay.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  const Run run = RunProgram({QStringLiteral("--help")}, {}, noDisplay);
+  QCOMPARE(run.exitCode, 0);
+  for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--version"}) {
+    QVERIFY2(run.out.contains(QLatin1String(word)), word);
+  }
+}
+
+void ProgramTest::versionIsPrinted() {
+  const Run run = RunProgram({QStringLiteral("--version")});
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.out, QStringLiteral("kvn5412ds 1.3\n"));
+}
+
+void ProgramTest::unknownOptionsAreRefused_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("unknown") << QStringList{"70", "--colour"} << "--colour";
+  QTest::newRow("screenshot without a file") << QStringList{"--screenshot"} << "--screenshot";
+}
+
+void ProgramTest::unknownOptionsAreRefused() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, named);
+  QTemporaryDir folder;
+  const Run run = RunProgram(arguments, folder.path(), Headless());
+  QCOMPARE(run.exitCode, 2);
+  QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+  QVERIFY(run.err.contains(named));
+  QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("KVN5412-27d.sav"))));
+}
+
+void ProgramTest::screenshotOfTheSimulatedController() {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("window.png"));
+  const Run run = RunProgram({QStringLiteral("--simulate"), QStringLiteral("--screenshot"), picture},
+                             folder.path(), Headless());
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.out.trimmed(), picture);
+  const QImage image(picture);
+  QVERIFY(!image.isNull());
+  QVERIFY(image.width() > image.height());
+  // Start-up created the default parameter file in the current folder.
+  QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("KVN5412-27d.sav"))).size(), qint64{452});
+}
+
+void ProgramTest::screenshotGivesUpWhenNothingAnswers() {
+  QTemporaryDir folder;
+  QProcessEnvironment environment = Headless();
+  environment.insert(QStringLiteral("KVN_COM9"), QStringLiteral("/nonexistent/kvn-tty"));
+  const QString picture = folder.filePath(QStringLiteral("window.png"));
+  const Run run = RunProgram({QStringLiteral("--screenshot"), picture, QStringLiteral("70"),
+                              QStringLiteral("9")},
+                             folder.path(), environment);
+  QCOMPARE(run.exitCode, 1);
+  QVERIFY(run.err.contains(QStringLiteral("Указанный COM порт не существует!")));
+  QVERIFY(run.err.contains(QStringLiteral("no screenshot written")));
+  QVERIFY(!QFile::exists(picture));
+}
+
+QTEST_MAIN(ProgramTest)
+#include "program_test.moc"

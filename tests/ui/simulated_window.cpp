@@ -1,0 +1,75 @@
+#include "simulated_window.h"
+
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <cstdlib>
+#include <cstring>
+
+namespace kvn::test {
+
+UrlRecorder::UrlRecorder() {
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+UrlRecorder::~UrlRecorder() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+SimulatedWindow::SimulatedWindow() = default;
+
+SimulatedWindow::~SimulatedWindow() {
+  window.reset();
+  controller.stop();
+}
+
+bool SimulatedWindow::startController() {
+  if (!controller.start()) return false;
+  ::setenv("KVN_COM1", controller.devicePath().c_str(), 1);
+  state.portNumber = 1;
+  return true;
+}
+
+void SimulatedWindow::openWindow() {
+  window = std::make_unique<CPMXDlg>(state, messages);
+  QObject::connect(window.get(), &CPMXDlg::resultHandled,
+                   [this](int code, int flag) { handled.emplace_back(code, flag); });
+}
+
+QLabel* SimulatedWindow::label(const char* name) const {
+  return window->findChild<QLabel*>(QLatin1String(name));
+}
+
+QTableWidget* SimulatedWindow::list(const char* name) const {
+  return window->findChild<QTableWidget*>(QLatin1String(name));
+}
+
+QString SimulatedWindow::cell(const char* listName, int row, int column) const {
+  const QTableWidgetItem* item = list(listName)->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QAction* SimulatedWindow::menuItem(const QString& text) const {
+  for (QAction* action : window->findChildren<QAction*>()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> SimulatedWindow::requestsSince(std::size_t from) const {
+  std::vector<std::string> names;
+  const auto entries = controller.log().entries();
+  for (std::size_t i = from; i < entries.size(); ++i) names.emplace_back(entries[i].command);
+  return names;
+}
+
+std::vector<std::uint8_t> WireImage(BlockKind kind, const void* block) {
+  std::vector<std::uint8_t> image(BlockSize(kind) + 2, 0);
+  std::memcpy(image.data(), block, BlockSize(kind));
+  ConvertBlock(kind, image.data());
+  return image;
+}
+
+bool HasColours(const QLabel* label, QColor text, QColor background) {
+  return label->autoFillBackground() && label->palette().color(QPalette::Window) == background &&
+         label->palette().color(QPalette::WindowText) == text;
+}
+
+}  // namespace kvn::test
