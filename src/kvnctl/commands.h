@@ -1,0 +1,35 @@
+// kvnctl's commands. Each runs one session of the engine and returns the exit code of a
+// success; a failure ends it with a CommandFailure.
+#pragma once
+
+#include <string>
+
+#include "kvnctl/conversation.h"
+#include "kvnctl/event_queue.h"
+#include "kvnctl/options.h"
+#include "link/link_state.h"
+
+namespace kvn::cli {
+
+struct Context {
+  const Options& options;
+  LinkState& state;
+  EventQueue& events;
+
+  RunLimits Limits() const { return RunLimits{TimeLimit(options), kFailuresInARow, false}; }
+  Conversation Talk(const RunLimits& limits) const {
+    return Conversation(state, events, limits, options.port);
+  }
+  Conversation Talk() const { return Talk(Limits()); }
+};
+
+int RunStatus(const Context& context);
+int RunRead(const Context& context);
+int RunBackup(const Context& context);
+int RunRestore(const Context& context);
+int RunFlash(const Context& context);
+int RunSearch(const Context& context);
+int RunReboot(const Context& context);
+int RunResetAlarms(const Context& context);
+
+}  // namespace kvn::cli

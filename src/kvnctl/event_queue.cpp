@@ -1,0 +1,52 @@
+#include "kvnctl/event_queue.h"
+
+#include <utility>
+
+#include "link/commands.h"
+
+namespace kvn::cli {
+
+void EventQueue::Push(LinkEvent event) {
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+  pushed_.notify_one();
+}
+
+LinkEvent EventQueue::Pop(std::optional<Clock::time_point> deadline) {
+  std::unique_lock lock(mutex_);
+  const auto ready = [this] { return !events_.empty(); };
+  if (deadline) {
+    if (!pushed_.wait_until(lock, *deadline, ready)) return LinkEvent{};
+  } else {
+    pushed_.wait(lock, ready);
+  }
+  LinkEvent event = std::move(events_.front());
+  events_.pop_front();
+  return event;
+}
+
+void QueueReceiver::post(int code, int flag) {
+  LinkEvent event{source_, code, flag, 0, {}};
+  // The engine writes the byte count just before it reports the failure, and the next failure
+  // cannot come before this post returns: read here, it belongs to this report.
+  if (IsFailureReport(code, flag)) event.failureBytes = state_.lastFailureBytes.load();
+  events_.Push(std::move(event));
+}
+
+void QueueReceiver::portFailed(const PortOpenResult& result) {
+  events_.Push(LinkEvent{LinkEvent::Source::PortFailure, 0, 0, 0, result});
+}
+
+// The main window hears of a failure as (CMD_ErrorSIO, code); the load receiver as (code, 0),
+// except for the checksum erase, whose (131, 0) means that the load is complete.
+bool QueueReceiver::IsFailureReport(int code, int flag) const {
+  switch (source_) {
+    case LinkEvent::Source::MainWindow: return code == CMD_ErrorSIO;
+    case LinkEvent::Source::Load: return flag == 0 && code != CMD_EraseCRC;
+    default: return false;
+  }
+}
+
+}  // namespace kvn::cli

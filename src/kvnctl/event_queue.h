@@ -1,0 +1,58 @@
+// What reaches kvnctl's main thread, which plays the window: the engine's posts to the three
+// receivers, a port that failed to open, and Ctrl+C. The engine thread only pushes; the main
+// thread pops.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "link/link_state.h"
+#include "link/receiver.h"
+#include "link/serial_port.h"
+
+namespace kvn::cli {
+
+using Clock = std::chrono::steady_clock;
+
+struct LinkEvent {
+  enum class Source { MainWindow, Search, Load, PortFailure, Interrupt, Timeout };
+  Source source = Source::Timeout;
+  int code = 0;
+  int flag = 0;
+  // For a failure report, the bytes the port delivered in that exchange: 0 = silent controller.
+  int failureBytes = 0;
+  PortOpenResult port;
+};
+
+class EventQueue {
+ public:
+  void Push(LinkEvent event);
+  // The oldest event; a Timeout event once the deadline passes with none waiting.
+  LinkEvent Pop(std::optional<Clock::time_point> deadline);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable pushed_;
+  std::deque<LinkEvent> events_;
+};
+
+// One receiver slot's posts, handed to the queue on the engine thread.
+class QueueReceiver final : public LinkReceiver {
+ public:
+  QueueReceiver(LinkEvent::Source source, LinkState& state, EventQueue& events)
+      : source_(source), state_(state), events_(events) {}
+  void post(int code, int flag) override;
+  void portFailed(const PortOpenResult& result) override;
+
+ private:
+  bool IsFailureReport(int code, int flag) const;
+
+  LinkEvent::Source source_;
+  LinkState& state_;
+  EventQueue& events_;
+};
+
+}  // namespace kvn::cli

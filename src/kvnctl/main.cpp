@@ -1,0 +1,70 @@
+// kvnctl: the controller from the command line, on the same engine as the window.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "kvnctl/commands.h"
+#include "kvnctl/failure.h"
+#include "kvnctl/options.h"
+#include "kvnctl/signal_watcher.h"
+
+namespace kvn::cli {
+namespace {
+
+// The engine opens "COM<portNumber>"; a device path is put behind COM1 the way the tool names
+// devices, through KVN_COM1.
+void ApplyConnection(const Options& options, LinkState& state) {
+  if (!options.portDevice.empty()) ::setenv("KVN_COM1", options.portDevice.c_str(), 1);
+  state.portNumber = options.portNumber;
+  state.baudIndex = options.baudIndex;
+  state.deviceAddress = options.address;
+}
+
+int Run(const Context& context) {
+  switch (context.options.command) {
+    case Command::Status: return RunStatus(context);
+    case Command::Read: return RunRead(context);
+    case Command::Backup: return RunBackup(context);
+    case Command::Restore: return RunRestore(context);
+    case Command::Flash: return RunFlash(context);
+    case Command::Search: return RunSearch(context);
+    case Command::Reboot: return RunReboot(context);
+    case Command::ResetAlarms: return RunResetAlarms(context);
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+}  // namespace kvn::cli
+
+int main(int argc, char** argv) {
+  using namespace kvn::cli;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedOptions parsed = ParseOptions(arguments);
+  if (!parsed.options) {
+    std::cerr << "kvnctl: " << parsed.error << "\n" << kUsageText;
+    return kExitUsage;
+  }
+  const Options& options = *parsed.options;
+  if (options.help) {
+    std::cout << kUsageText;
+    return kExitSuccess;
+  }
+
+  // A closed stdout then fails the write instead of killing the process in the middle of an
+  // exchange, and the engine is stopped as after any other end.
+  std::signal(SIGPIPE, SIG_IGN);
+  SignalWatcher::BlockSignals();
+  EventQueue events;
+  SignalWatcher signals(events);
+  kvn::LinkState state;
+  ApplyConnection(options, state);
+  try {
+    return Run(Context{options, state, events});
+  } catch (const CommandFailure& failure) {
+    std::cerr << "kvnctl: " << failure.what() << std::endl;
+    return failure.code();
+  }
+}

@@ -1,0 +1,45 @@
+// kvnctl's command line: the connection options, one command and its arguments.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvn::cli {
+
+enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms };
+
+enum class BlockChoice { Settings, Calibration, Regulation, Version };
+
+struct Options {
+  std::string port = "COM1";  // as given: "COMn" or a device path
+  int portNumber = 1;
+  std::string portDevice;  // set when the port was given as a device path
+  int baudIndex = 1;       // 0 = 9600, 1 = 19200
+  std::uint8_t address = 0x70;
+  std::optional<double> timeoutSeconds;  // --timeout as given; 0 turns the limit off
+  Command command = Command::Status;
+  BlockChoice block = BlockChoice::Settings;  // read
+  std::string file;                           // backup, restore, flash
+  std::optional<std::uint8_t> from;           // search
+  bool json = false;
+  bool watch = false;
+  bool help = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;  // empty on an error
+  std::string error;
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments);
+
+// How long the run may take: --timeout, else the command's default; none means no limit.
+std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& options);
+
+extern const char* const kUsageText;
+
+}  // namespace kvn::cli

@@ -1,0 +1,117 @@
+#include "kvnctl/status_view.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "present/alarm_text.h"
+#include "present/channel_rows.h"
+#include "present/format.h"
+#include "present/input_rows.h"
+#include "present/list_view.h"
+#include "present/outputs.h"
+#include "present/status_rows.h"
+#include "present/version_text.h"
+
+namespace kvn::cli {
+namespace {
+
+const char* MarkName(int image) {
+  switch (image) {
+    case kInfoImage: return "info";
+    case kWarningImage: return "warning";
+    case kErrorImage: return "error";
+    default: return "none";
+  }
+}
+
+// The sign in front of a row in text: what the window's small image says.
+const char* MarkSign(int image) {
+  switch (image) {
+    case kInfoImage: return "i";
+    case kWarningImage: return "w";
+    case kErrorImage: return "!";
+    default: return " ";
+  }
+}
+
+Json RowsJson(const std::vector<ListRow>& rows) {
+  Json list = Json::array();
+  for (const ListRow& row : rows) list.push_back(Json{{"cells", row.cells}, {"mark", MarkName(row.image)}});
+  return list;
+}
+
+std::size_t DisplayWidth(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  const std::size_t shown = DisplayWidth(text);
+  return text + std::string(width > shown ? width - shown : 0, ' ');
+}
+
+// One line of a list in columns; the last cell is not padded.
+void PrintCells(std::ostream& out, const char* mark, const std::vector<std::string>& cells,
+                const std::vector<std::size_t>& widths) {
+  std::string line = std::string(mark) + " ";
+  for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+    line += c + 1 < cells.size() ? Padded(cells[c], widths[c] + 2) : cells[c];
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  out << line << "\n";
+}
+
+// A list as the window's report view shows it: column heads, then the rows, each marked.
+void PrintList(std::ostream& out, std::span<const ListColumn> columns, const std::vector<ListRow>& rows) {
+  std::vector<std::string> heads;
+  std::vector<std::size_t> widths;
+  for (const ListColumn& column : columns) {
+    heads.emplace_back(column.head);
+    widths.push_back(DisplayWidth(column.head));
+  }
+  for (const ListRow& row : rows) {
+    for (std::size_t c = 0; c < row.cells.size() && c < widths.size(); ++c) {
+      widths[c] = std::max(widths[c], DisplayWidth(row.cells[c]));
+    }
+  }
+  PrintCells(out, " ", heads, widths);
+  for (const ListRow& row : rows) PrintCells(out, MarkSign(row.image), row.cells, widths);
+}
+
+}  // namespace
+
+Json StatusJson(const StatusSnapshot& snapshot) {
+  const StatusBlock& status = snapshot.status;
+  Json outputs = Json::array();
+  for (const OutputIndicator& output : OutputIndicators(status)) outputs.push_back(output.on);
+  return Json{
+      {"address", snapshot.address},
+      {"version", VersionText(snapshot.version)},
+      {"alarm",
+       Json{{"active", AlarmActive(status)}, {"code", status.alarmCode}, {"text", AlarmText(status)}}},
+      {"outputs", outputs},
+      {"status", RowsJson(StatusRows(status))},
+      {"channels",
+       RowsJson(ChannelRows(status, snapshot.regulation, snapshot.calibration, ListFill::Refresh))},
+      {"inputs", RowsJson(InputRows(status, snapshot.regulation, ListFill::Refresh))},
+  };
+}
+
+void PrintStatusText(std::ostream& out, const StatusSnapshot& snapshot) {
+  const StatusBlock& status = snapshot.status;
+  out << Sprintf("Address 0x%02X, version %s\n", snapshot.address, VersionText(snapshot.version).c_str());
+  out << (AlarmActive(status) ? "! " : "  ") << AlarmText(status) << "\n";
+  out << "  Outputs:";
+  for (const OutputIndicator& output : OutputIndicators(status)) out << ' ' << output.text;
+  out << "\n\n";
+  PrintList(out, StatusColumns(), StatusRows(status));
+  out << "\n";
+  PrintList(out, ChannelColumns(),
+            ChannelRows(status, snapshot.regulation, snapshot.calibration, ListFill::Refresh));
+  out << "\n";
+  PrintList(out, InputColumns(), InputRows(status, snapshot.regulation, ListFill::Refresh));
+}
+
+}  // namespace kvn::cli

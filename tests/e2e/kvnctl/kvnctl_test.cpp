@@ -1,0 +1,364 @@
+// kvnctl as a user runs it: a child process on the pseudo-terminal of a simulator that the test
+// starts in-process, so the test can set the controller up and look at it afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+#include "sim/simulator.h"
+#include "tests/support/hex_file.h"
+
+namespace kvn::test {
+namespace {
+
+using Json = nlohmann::json;
+using sim::Block;
+using sim::FaultKind;
+using sim::FaultRule;
+using std::chrono::milliseconds;
+
+// Parameter blocks as the controller keeps them: the used bytes, without the spare register that
+// the tool writes as zeros.
+struct BlockSize {
+  Block block;
+  std::size_t used;
+};
+constexpr BlockSize kParameterBlocks[] = {
+    {Block::Settings, 24}, {Block::Calibration, 100}, {Block::Regulation, 52}};
+
+constexpr int kFlashBase = 0x7800;
+constexpr milliseconds kLogWait{30000};  // generous: the machine may be loaded
+
+std::vector<std::uint8_t> UsedBytes(sim::Simulator& simulator, const BlockSize& block) {
+  std::vector<std::uint8_t> image = simulator.device().block(block.block);
+  image.resize(block.used);
+  return image;
+}
+
+bool LogHas(const std::vector<sim::LoggedRequest>& log, std::string_view command) {
+  return std::any_of(log.begin(), log.end(), [command](const sim::LoggedRequest& entry) {
+    return entry.command == command && entry.outcome == sim::Outcome::Answered;
+  });
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class KvnctlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kvnctl-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::unique_ptr<sim::Simulator> StartSimulator(sim::SimOptions options = {}) {
+    auto simulator = std::make_unique<sim::Simulator>(options);
+    std::string error;
+    EXPECT_TRUE(simulator->start(&error)) << error;
+    return simulator;
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+  // kvnctl with --port on the simulator's line before the given arguments.
+  static std::vector<std::string> On(const sim::Simulator& simulator, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--port", simulator.devicePath()});
+    return arguments;
+  }
+
+  static ChildResult Run(const std::vector<std::string>& arguments) {
+    ChildProcess child(KVNCTL_PATH, arguments);
+    EXPECT_TRUE(child.started());
+    return child.Wait();
+  }
+
+  std::string folder_;
+};
+
+// Changes a byte of a block inside the controller, so that a copy made later must carry it.
+void ChangeBlock(sim::Simulator& simulator, Block block, std::size_t offset, std::uint8_t value) {
+  std::vector<std::uint8_t> image = simulator.device().block(block);
+  image.at(offset) = value;
+  ASSERT_TRUE(simulator.device().setBlock(block, image));
+}
+
+TEST_F(KvnctlTest, BackupThenRestoreCopiesTheBlocksToAnotherController) {
+  const auto source = StartSimulator();
+  const auto target = StartSimulator();
+  ChangeBlock(*source, Block::Settings, 1, 42);       // lossTime
+  ChangeBlock(*source, Block::Calibration, 99, 7);    // quartz frequency, low byte
+  ChangeBlock(*source, Block::Regulation, 42, 0x33);  // stop time, high byte
+  for (const BlockSize& block : kParameterBlocks) {
+    ASSERT_NE(UsedBytes(*source, block), UsedBytes(*target, block)) << "the blocks must differ to begin with";
+  }
+
+  const std::string file = Path("copy.sav");
+  const ChildResult backup = Run(On(*source, {"backup", file}));
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_EQ(std::filesystem::file_size(file), 452U);
+
+  const ChildResult restore = Run(On(*target, {"restore", file}));
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  for (const BlockSize& block : kParameterBlocks) {
+    EXPECT_EQ(UsedBytes(*target, block), UsedBytes(*source, block));
+  }
+  EXPECT_TRUE(LogHas(target->log().entries(), "write-regulation"));
+}
+
+TEST_F(KvnctlTest, RestoreReportsTheBlockThatReadsBackDifferently) {
+  const auto source = StartSimulator();
+  const std::string file = Path("source.sav");
+  ASSERT_EQ(Run(On(*source, {"backup", file})).exitCode, 0);
+
+  // The controller changes its settings right after it has taken them. The first read-back of
+  // the settings goes unanswered, which gives the test ample time for the change.
+  const auto target = StartSimulator();
+  target->faults().add(FaultRule{FaultKind::Silence, "read-settings", 1.0, 1});
+  ChildProcess restore(KVNCTL_PATH, On(*target, {"restore", file}));
+  ASSERT_TRUE(
+      target->log().waitUntil([](const auto& log) { return LogHas(log, "write-settings"); }, kLogWait));
+  const std::vector<std::uint8_t> written = target->device().block(Block::Settings);
+  ChangeBlock(*target, Block::Settings, 1, static_cast<std::uint8_t>(written[1] ^ 0xFF));
+
+  const ChildResult result = restore.Wait();
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("verify failed: settings:"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("at byte 1"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("calibration:"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("regulation:"), std::string::npos) << result.err;
+}
+
+// A HEX file's records and the image they make over a background of 0xFF.
+struct TestImage {
+  std::vector<HexRecord> records;
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(0x10000, 0xFF);
+
+  void Add(std::uint16_t address, std::size_t length, std::uint8_t seed) {
+    HexRecord record{address, {}};
+    for (std::size_t i = 0; i < length; ++i) record.data.push_back(static_cast<std::uint8_t>(seed + 7 * i));
+    std::copy(record.data.begin(), record.data.end(), bytes.begin() + address);
+    records.push_back(record);
+  }
+  bool PageEqualsFlash(int page, const std::vector<std::uint8_t>& flash) const {
+    const auto first = bytes.begin() + 512 * page;
+    return std::equal(first, first + 512, flash.begin() + kFlashBase + 512 * page);
+  }
+};
+
+std::size_t CountRequests(const sim::Simulator& simulator, std::string_view command) {
+  const auto log = simulator.log().entries();
+  return static_cast<std::size_t>(
+      std::count_if(log.begin(), log.end(),
+                    [command](const sim::LoggedRequest& entry) { return entry.command == command; }));
+}
+
+TEST_F(KvnctlTest, FlashWritesEveryDataPageReadsItBackAndErasesTheChecksum) {
+  const auto simulator = StartSimulator();
+  TestImage image;
+  image.Add(0x0000, 1024, 0x11);  // pages 0 and 1
+  image.Add(0x0A10, 100, 0x5A);   // part of page 5: the rest of the page goes out as 0xFF
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  const ChildResult result = Run(On(*simulator, {"flash", file}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::uint8_t> flash = simulator->device().flash();
+  for (const int page : {0, 1, 5}) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
+  EXPECT_EQ(CountRequests(*simulator, "flash-page"), 3U);
+  EXPECT_EQ(CountRequests(*simulator, "flash-read"), 12U);
+  EXPECT_TRUE(simulator->device().checksumErased());
+  EXPECT_NE(result.out.find("3 pages written and verified"), std::string::npos) << result.out;
+}
+
+TEST_F(KvnctlTest, FlashReadBackFaultExitsOneAndKeepsTheChecksum) {
+  const auto simulator = StartSimulator();
+  simulator->faults().add(FaultRule{FaultKind::BadCrc, "flash-read"});
+  TestImage image;
+  image.Add(0x0200, 512, 0x21);
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  const ChildResult result = Run(On(*simulator, {"flash", file}));
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("CMD_ReadBlock: wrong answer"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("page 1 (flash 0x7A00), block 0"), std::string::npos) << result.err;
+  EXPECT_FALSE(simulator->device().checksumErased());
+}
+
+TEST_F(KvnctlTest, CtrlCStopsTheFlashAfterTheCommandInProgress) {
+  const auto simulator = StartSimulator();
+  TestImage image;
+  image.Add(0x0000, 16 * 512, 0x33);
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  ChildProcess flash(KVNCTL_PATH, On(*simulator, {"flash", file}));
+  ASSERT_TRUE(
+      simulator->log().waitUntil([](const auto& log) { return LogHas(log, "flash-block"); }, kLogWait));
+  flash.Signal(SIGINT);
+  const ChildResult result = flash.Wait();
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_NE(result.err.find("flash stopped by Ctrl+C: phase"), std::string::npos) << result.err;
+  EXPECT_LT(CountRequests(*simulator, "flash-page"), 16U);
+  EXPECT_FALSE(simulator->device().checksumErased());
+}
+
+TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
+  std::ofstream(Path("short.sav")) << "too short";
+  std::ofstream(Path("bad.hex")) << ":10000000GG\n:00000001FF\n";
+  std::ofstream(Path("empty.hex")) << ":00000001FF\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"--baud", "4800", "status"}, "--baud must be 9600 or 19200"},
+      {{"--address", "7G", "status"}, "hexadecimal address"},
+      {{"--timeout", "-1", "status"}, "--timeout needs a number"},
+      {{"status", "--from", "70"}, "status does not take --from"},
+      {{"read", "everything"}, "read takes settings, calibration, regulation or version"},
+      {{"backup"}, "backup takes one argument"},
+      {{"restore", Path("missing.sav")}, "cannot read"},
+      {{"restore", Path("short.sav")}, "Ошибка! Некорректная длина файла"},
+      {{"flash", Path("missing.hex")}, "cannot read"},
+      {{"flash", Path("bad.hex")}, "Формат выбранного файла неподходит для загрузки!"},
+      {{"flash", Path("empty.hex")}, "Нет данных для загрузки!"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--port", Path("no-port")};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ChildResult result = Run(arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(FirstLine(result.err).rfind("kvnctl: ", 0), 0U) << result.err;
+    EXPECT_NE(FirstLine(result.err).find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.sav"))) << "restore must never create its file";
+}
+
+TEST_F(KvnctlTest, MissingPortExitsThreeAndSaysSo) {
+  const ChildResult result = Run({"--port", Path("ttyNone"), "status"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "kvnctl: port " + Path("ttyNone") + " does not exist\n");
+}
+
+TEST_F(KvnctlTest, SilentControllerExitsThree) {
+  sim::SimOptions options;
+  options.faults.push_back(FaultRule{FaultKind::Silence});
+  const auto simulator = StartSimulator(options);
+  const ChildResult result = Run(On(*simulator, {"status"}));
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_NE(result.err.find("CMD_ReadStatus: no answer"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(KvnctlTest, StatusJsonHasTheDocumentedKeysAndTheControllersAlarm) {
+  const auto simulator = StartSimulator();
+  simulator->device().raiseAlarm(0x22);
+  const ChildResult result = Run(On(*simulator, {"status", "--json"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Json status = Json::parse(result.out);
+  for (const char* key : {"address", "version", "alarm", "outputs", "status", "channels", "inputs"}) {
+    EXPECT_TRUE(status.contains(key)) << key;
+  }
+  EXPECT_EQ(status["address"], 0x70);
+  EXPECT_EQ(status["version"], "1.03 / 15.07.001.");
+  EXPECT_EQ(status["alarm"], (Json{{"active", true}, {"code", 0x22}, {"text", "Ошибка датчика канал №3."}}));
+  EXPECT_EQ(status["outputs"].size(), 6U);
+  ASSERT_EQ(status["status"].size(), 31U);
+  EXPECT_EQ(status["status"][2], (Json{{"cells", {"     1   Авария", "1"}}, {"mark", "error"}}));
+  EXPECT_EQ(status["channels"].size(), 12U);
+  EXPECT_EQ(status["inputs"].size(), 13U);
+  EXPECT_EQ(status["inputs"][0]["cells"].size(), 3U);
+}
+
+TEST_F(KvnctlTest, StatusTextShowsTheAlarmSetInTheController) {
+  const auto simulator = StartSimulator();
+  simulator->device().raiseAlarm(0x41);
+  const ChildResult result = Run(On(*simulator, {"status"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("! Неисправность выхода №2."), std::string::npos) << result.out;
+}
+
+TEST_F(KvnctlTest, WatchPrintsOneJsonObjectPerStatusRead) {
+  const auto simulator = StartSimulator();
+  const ChildResult result = Run(On(*simulator, {"status", "--watch", "--json", "--timeout", "1.5"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream lines(result.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_TRUE(Json::parse(line).contains("status"));
+  EXPECT_GE(count, 2);
+}
+
+TEST_F(KvnctlTest, ReadJsonGivesTheBlocksFieldsAsTheControllerHoldsThem) {
+  const auto simulator = StartSimulator();
+  ChangeBlock(*simulator, Block::Settings, 1, 42);
+  const ChildResult settings = Run(On(*simulator, {"read", "settings", "--json"}));
+  ASSERT_EQ(settings.exitCode, 0) << settings.err;
+  const Json block = Json::parse(settings.out);
+  EXPECT_EQ(block["block"], "settings");
+  EXPECT_EQ(block["fields"]["lossTime"], 42);
+  EXPECT_EQ(block["fields"]["norm"].size(), 6U);
+
+  const ChildResult calibration = Run(On(*simulator, {"read", "calibration", "--json"}));
+  ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
+  const std::vector<std::uint8_t> image = simulator->device().block(Block::Calibration);
+  const std::uint32_t quartz = std::uint32_t{image[96]} << 24 | image[97] << 16 | image[98] << 8 | image[99];
+  const Json fields = Json::parse(calibration.out)["fields"];
+  EXPECT_EQ(fields["quartzHz"], quartz);
+  EXPECT_EQ(fields["channels"].size(), 6U);
+}
+
+TEST_F(KvnctlTest, SearchFindsTheControllersAddress) {
+  sim::SimOptions options;
+  options.address = 0x72;
+  const auto simulator = StartSimulator(options);
+  const ChildResult found = Run(On(*simulator, {"search", "--from", "70"}));
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_EQ(found.out, "0x72\n");
+
+  const ChildResult none = Run(On(*simulator, {"search", "--from", "FD"}));
+  EXPECT_EQ(none.exitCode, 3) << none.err;
+  EXPECT_NE(none.err.find("no controller answered at 0xFD..0xFF"), std::string::npos) << none.err;
+
+  const ChildResult version = Run(On(*simulator, {"--address", "72", "read", "version"}));
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_NE(version.out.find("text = 1.03 / 15.07.001."), std::string::npos) << version.out;
+}
+
+TEST_F(KvnctlTest, ResetAlarmsAndRebootReachTheController) {
+  sim::SimOptions options;
+  options.rebootSilence = milliseconds(100);
+  const auto simulator = StartSimulator(options);
+  simulator->device().raiseAlarm(0x10);
+  const ChildResult reset = Run(On(*simulator, {"reset-alarms"}));
+  EXPECT_EQ(reset.exitCode, 0) << reset.err;
+  EXPECT_EQ(simulator->device().alarmCode(), 0);
+
+  const ChildResult reboot = Run(On(*simulator, {"reboot"}));
+  EXPECT_EQ(reboot.exitCode, 0) << reboot.err;
+  EXPECT_TRUE(simulator->log().waitUntil(
+      [](const auto& log) {
+        return std::any_of(log.begin(), log.end(),
+                           [](const sim::LoggedRequest& e) { return e.command == "reboot"; });
+      },
+      kLogWait));
+}
+
+}  // namespace
+}  // namespace kvn::test
