@@ -54,11 +54,11 @@ void ReportList::refresh(const std::vector<ListRow>& rows) {
 void ReportList::setColumns() {
   setColumnCount(static_cast<int>(columns_.size()));
   for (int column = 0; column < columnCount(); ++column) {
-    const ListColumn& spec = columns_[column];
-    auto* head = new QTableWidgetItem(QString::fromUtf8(spec.head));
-    head->setTextAlignment(AlignmentOf(spec.align));
+    const ListColumn& heading = columns_[column];
+    auto* head = new QTableWidgetItem(QString::fromUtf8(heading.head));
+    head->setTextAlignment(AlignmentOf(heading.align));
     setHorizontalHeaderItem(column, head);
-    setColumnWidth(column, spec.width(width()));
+    setColumnWidth(column, heading.width(width()));
   }
 }
 
