@@ -1,6 +1,8 @@
 // The controller's data blocks as the tool holds them: fixed-size packed records in host
 // (little-endian) order, with the controller's own field names. The engine converts them at the
 // wire with one table per block (BlockSwaps), the same table in both directions.
+// Multi-byte fields may sit at odd addresses: read them by value, never through a reference or a
+// pointer to the field.
 #pragma once
 
 #include <bit>

@@ -76,7 +76,7 @@ TEST_F(EngineSimTest, StartsWithStatusThenEveryBlockThenPollsEveryInterval) {
   EXPECT_EQ(state.versionData.minor, 3);
   EXPECT_EQ(state.versionData.snYear, 15);
   EXPECT_EQ(state.versionData.snMonth, 7);
-  EXPECT_EQ(state.versionData.snNumber, 1);
+  EXPECT_EQ(+state.versionData.snNumber, 1);
 }
 
 TEST_F(EngineSimTest, LiveValuesArriveConverted) {
@@ -87,13 +87,13 @@ TEST_F(EngineSimTest, LiveValuesArriveConverted) {
   sim.device().setFreqInput(0, 10000, 1);
   StartAndReadEverything();
   std::lock_guard lock(state.linkLock);
-  EXPECT_EQ(state.statusRx.measurements[1].raw, 0x1234);
+  EXPECT_EQ(+state.statusRx.measurements[1].raw, 0x1234);
   EXPECT_EQ(state.statusRx.statusFlags & 0x02, 0x02);
   EXPECT_EQ(state.statusRx.alarmCode, 0x4A);
-  EXPECT_EQ(state.statusRx.freqClock, 1000000u);
-  EXPECT_EQ(state.statusRx.freqInputs[0].ticks, 10000u);
-  EXPECT_EQ(state.statusRx.freqInputs[0].count, 1);
-  EXPECT_NE(state.calibrationRx.quartzHz, 0u);
+  EXPECT_EQ(+state.statusRx.freqClock, 1000000u);
+  EXPECT_EQ(+state.statusRx.freqInputs[0].ticks, 10000u);
+  EXPECT_EQ(+state.statusRx.freqInputs[0].count, 1);
+  EXPECT_NE(+state.calibrationRx.quartzHz, 0u);
 }
 
 TEST_F(EngineSimTest, ACommandCutsIntoTheWaitAndTheWaitResumes) {
@@ -175,7 +175,7 @@ TEST_F(EngineSimTest, WritesReachTheDevice) {
   ticks.Tick(50);  // status, then the settings read back
   EXPECT_EQ(Commands(), (Names{"write-settings", "status", "read-settings", "status"}));
   std::lock_guard lock(state.linkLock);
-  EXPECT_EQ(state.settingsRx.norm[2], 0x0BCD);
+  EXPECT_EQ(+state.settingsRx.norm[2], 0x0BCD);
 
 }
 

@@ -114,10 +114,10 @@ TEST_F(EngineTest, StoresConvertedBlocksAndIgnoresTheByteBehindThem) {
   StartAndReadEverything();
   std::lock_guard lock(state.linkLock);
   EXPECT_EQ(state.statusRx.statusFlags, 0x02);
-  EXPECT_EQ(state.statusRx.measurements[0].raw, 0x1234);
-  EXPECT_EQ(state.statusRx.VFD.f, 50.0f);
+  EXPECT_EQ(+state.statusRx.measurements[0].raw, 0x1234);
+  EXPECT_EQ(+state.statusRx.VFD.f, 50.0f);
   EXPECT_EQ(state.versionData.minor, 3);
-  EXPECT_EQ(state.versionData.snNumber, 1);
+  EXPECT_EQ(+state.versionData.snNumber, 1);
 }
 
 TEST_F(EngineTest, ACommandCutsIntoTheWaitAndTheRestOfTheWaitFollows) {
@@ -233,7 +233,11 @@ TEST_F(EngineTest, WritesCarryTheirArgumentsInWireOrder) {
 
 TEST_F(EngineTest, ASettingsWriteSendsTheConvertedSendBufferAndTwoZeros) {
   StartAndReadEverything();
-  line->written.back()[30] = 0;  // nothing of an earlier frame may leak into the spare register
+  // A long frame first, so that an earlier request's bytes would show in the spare register.
+  state.flashRecord.fill(0xEE);
+  Place(CMD_WriteBlock);
+  Tick(25);
+  ASSERT_EQ(LastFrame().size(), 139u);
   SettingsBlock settings{};
   settings.lossTime = 10;
   settings.norm[0] = 0x1234;
@@ -253,7 +257,7 @@ TEST_F(EngineTest, ASettingsWriteSendsTheConvertedSendBufferAndTwoZeros) {
   EXPECT_EQ(frame[7 + 24], 0);
   EXPECT_EQ(frame[7 + 25], 0);
   EXPECT_FALSE(state.settingsRead);
-  EXPECT_EQ(state.settingsTx.norm[0], 0x1234) << "the send buffer itself is not converted";
+  EXPECT_EQ(+state.settingsTx.norm[0], 0x1234) << "the send buffer itself is not converted";
   NewRequests();
   Tick(50);
   EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus, kSettings, kStatus}))

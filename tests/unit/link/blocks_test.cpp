@@ -42,11 +42,11 @@ TEST(Blocks, StatusFromWireBytesGivesTheNamedFields) {
   StatusBlock block;
   std::memcpy(&block, wire, sizeof block);
   EXPECT_EQ(block.statusFlags, 0x02);
-  EXPECT_EQ(block.measurements[0].raw, 0x1234);
-  EXPECT_EQ(block.measurements[0].value, 1.0f);
-  EXPECT_EQ(block.freqClock, 1000000u);
-  EXPECT_EQ(block.VFD.f, 50.0f);
-  EXPECT_EQ(block.VFD.timeout, 0x0102);
+  EXPECT_EQ(+block.measurements[0].raw, 0x1234);
+  EXPECT_EQ(+block.measurements[0].value, 1.0f);
+  EXPECT_EQ(+block.freqClock, 1000000u);
+  EXPECT_EQ(+block.VFD.f, 50.0f);
+  EXPECT_EQ(+block.VFD.timeout, 0x0102);
 }
 
 TEST(Blocks, ConversionIsItsOwnInverse) {
