@@ -11,12 +11,6 @@
 namespace kvn::cli {
 namespace {
 
-template <typename Block>
-void CopyUnderLock(LinkState& state, const Block& from, Block& to) {
-  std::lock_guard lock(state.linkLock);
-  to = from;
-}
-
 std::string PortFailureText(const std::string& port, const PortOpenResult& result) {
   const std::string device =
       result.device.empty() || result.device == port ? port : port + " (" + result.device + ")";
@@ -105,7 +99,7 @@ void Conversation::AwaitResult(int code, int flag) {
 void Conversation::DoWindowWork(int code, int flag) {
   switch (ReactToResult(code, flag).work) {
     case ResultWork::Status:
-      CopyUnderLock(state_, state_.statusRx, state_.statusCopy);
+      state_.CopyBlock(state_.statusRx, state_.statusCopy);
       // The controller restarted: its settings, calibration and version are read afresh.
       if (RestartReported(state_.statusCopy)) {
         state_.settingsRead = false;
@@ -113,9 +107,9 @@ void Conversation::DoWindowWork(int code, int flag) {
         state_.versionRead = false;
       }
       break;
-    case ResultWork::Calibration: CopyUnderLock(state_, state_.calibrationRx, state_.calibrationCopy); break;
-    case ResultWork::Settings: CopyUnderLock(state_, state_.settingsRx, state_.settingsCopy); break;
-    case ResultWork::Regulation: CopyUnderLock(state_, state_.regulationRx, state_.regulationCopy); break;
+    case ResultWork::Calibration: state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy); break;
+    case ResultWork::Settings: state_.CopyBlock(state_.settingsRx, state_.settingsCopy); break;
+    case ResultWork::Regulation: state_.CopyBlock(state_.regulationRx, state_.regulationCopy); break;
     case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;
     case ResultWork::Version:  // shown straight from versionData
     case ResultWork::None: break;

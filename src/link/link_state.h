@@ -88,6 +88,12 @@ struct LinkState {
   // Asks a running engine to stop at the top of its next pass.
   void RequestStop();
   void ClearReadFlags();
+  // One whole-block copy between a shared buffer and a window copy, under linkLock.
+  template <typename Block>
+  void CopyBlock(const Block& from, Block& to) {
+    std::lock_guard lock(linkLock);
+    to = from;
+  }
 
   // Engine side: sets delayTicks and returns at once.
   void SetDelay(int ticks);

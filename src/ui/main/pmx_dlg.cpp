@@ -33,12 +33,6 @@ constexpr int kSheetRightGap = 5;
 // Left edges of the six output indicators and the numbers above them, in dialog units.
 constexpr int kOutputLefts[kOutputCount] = {21, 56, 91, 126, 161, 196};
 
-template <typename Block>
-void CopyUnderLock(std::mutex& lock, const Block& from, Block& to) {
-  std::lock_guard guard(lock);
-  to = from;
-}
-
 }  // namespace
 
 CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
@@ -237,11 +231,11 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuReadVersion: Place(CMD_ReadVersion); break;
     case kMenuReboot: Place(CMD_Reboot); break;
     case kMenuWriteSettings:
-      CopyUnderLock(state_.linkLock, state_.settingsCopy, state_.settingsTx);
+      state_.CopyBlock(state_.settingsCopy, state_.settingsTx);
       Place(CMD_WriteSettings);
       break;
     case kMenuWriteCalibration:
-      CopyUnderLock(state_.linkLock, state_.calibrationCopy, state_.calibrationTx);
+      state_.CopyBlock(state_.calibrationCopy, state_.calibrationTx);
       Place(CMD_WriteCalibrate);
       break;
     case kMenuWriteSerialNumber: Place(CMD_WriteSN); break;
@@ -300,18 +294,18 @@ void CPMXDlg::DoResultWork(ResultWork work) {
   switch (work) {
     case ResultWork::None: break;
     case ResultWork::Status:
-      CopyUnderLock(state_.linkLock, state_.statusRx, state_.statusCopy);
+      state_.CopyBlock(state_.statusRx, state_.statusCopy);
       UpdateStatusView();
       break;
     case ResultWork::Calibration:
-      CopyUnderLock(state_.linkLock, state_.calibrationRx, state_.calibrationCopy);
+      state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);
       break;
     case ResultWork::Settings:
-      CopyUnderLock(state_.linkLock, state_.settingsRx, state_.settingsCopy);
+      state_.CopyBlock(state_.settingsRx, state_.settingsCopy);
       break;
     case ResultWork::Version: ShowVersion(); break;
     case ResultWork::Regulation:
-      CopyUnderLock(state_.linkLock, state_.regulationRx, state_.regulationCopy);
+      state_.CopyBlock(state_.regulationRx, state_.regulationCopy);
       UpdateStatusView();
       break;
     case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;
@@ -357,7 +351,7 @@ void CPMXDlg::ForgetBlocksAfterRestart() {
 
 void CPMXDlg::ShowVersion() {
   VersionBlock version;
-  CopyUnderLock(state_.linkLock, state_.versionData, version);
+  state_.CopyBlock(state_.versionData, version);
   versionLine_->setText(QString::fromStdString(VersionText(version)));
 }
 
