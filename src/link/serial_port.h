@@ -41,7 +41,8 @@ class SerialPort {
   virtual void setReadTimeout(int milliseconds) = 0;
   // Discards whatever the line has delivered and nobody has read.
   virtual void purgeInput() = 0;
-  // Writes the frame and returns once it has been sent.
+  // Writes the frame. The next read's time-out counts from the moment its last byte has left the
+  // line, as if the write had blocked until then.
   virtual void write(const std::uint8_t* data, std::size_t n) = 0;
   // Reads exactly n bytes, or fewer when the time-out passes first; returns the count.
   virtual std::size_t read(std::uint8_t* data, std::size_t n) = 0;

@@ -84,6 +84,11 @@ Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
 // a slow driver. A line that does not take the frame by then is treated as dead.
 milliseconds WriteTimeFor(std::size_t n) { return milliseconds(1000 + 2 * n); }
 
+// Time the line takes for n bytes: a start bit, 8 data bits and a stop bit each.
+Clock::duration WireTime(std::size_t n, int baud) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 * n / baud));
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
   ~PosixSerialPort() override { close(); }
@@ -115,6 +120,7 @@ class PosixSerialPort final : public SerialPort {
     if (fd_ < 0 || (!haveSaved_ && ::tcgetattr(fd_, &from) < 0)) return;
     const termios line = LineSettingsFor(from, baud);
     ::tcsetattr(fd_, TCSANOW, &line);
+    baud_ = baud == 9600 ? 9600 : 19200;
   }
 
   void restoreLineSettings() override {
@@ -123,12 +129,20 @@ class PosixSerialPort final : public SerialPort {
 
   void setReadTimeout(int ms) override { readTimeout_ = milliseconds(std::max(ms, 0)); }
 
+  // A flush costs far more than asking whether there is anything to flush (on a pseudo-terminal
+  // it halves the exchanges a second), and before nearly every request there is nothing.
   void purgeInput() override {
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+    int pending = 0;
+    if (fd_ >= 0 && (::ioctl(fd_, FIONREAD, &pending) < 0 || pending > 0)) ::tcflush(fd_, TCIFLUSH);
   }
 
+  // Returns once the frame is in the driver's hands. The frame then takes its wire time to leave;
+  // the next read's time-out counts from that moment, as after a write that blocks until the last
+  // byte is sent. The moment is computed from the line speed instead of waiting in tcdrain, which
+  // on some drivers (a pseudo-terminal among them) sleeps until the far side has read the frame.
   void write(const std::uint8_t* data, std::size_t n) override {
-    const auto deadline = Clock::now() + WriteTimeFor(n);
+    const auto start = Clock::now();
+    const auto deadline = start + WriteTimeFor(n);
     std::size_t sent = 0;
     while (fd_ >= 0 && sent < n) {
       const ssize_t count = ::write(fd_, data + sent, n - sent);
@@ -142,8 +156,7 @@ class PosixSerialPort final : public SerialPort {
         return;  // hung up or stuck: the engine sees the missing answer
       }
     }
-    while (fd_ >= 0 && ::tcdrain(fd_) < 0 && errno == EINTR) {
-    }
+    sentBy_ = std::max(Clock::now(), start + WireTime(n, baud_));
   }
 
   // Returns when n bytes have arrived, when the time-out counted from the call has passed, or at
@@ -151,7 +164,7 @@ class PosixSerialPort final : public SerialPort {
   // can arrive then. Returning early cannot spin a caller, since the engine reads once per command
   // and then waits for its next tick.
   std::size_t read(std::uint8_t* data, std::size_t n) override {
-    const auto deadline = Clock::now() + readTimeout_;
+    const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
     std::size_t got = 0;
     while (fd_ >= 0 && got < n && WaitFor(fd_, POLLIN, deadline) == Readiness::Ready) {
       const ssize_t count = ::read(fd_, data + got, n - got);
@@ -179,6 +192,8 @@ class PosixSerialPort final : public SerialPort {
   termios saved_{};
   bool haveSaved_ = false;
   milliseconds readTimeout_{0};
+  int baud_ = 19200;
+  Clock::time_point sentBy_{};  // when the last frame written has left the line
 };
 
 }  // namespace
