@@ -18,8 +18,8 @@ constexpr std::array<int, kChannels> kInitialMilliamps{12, 6, 8, 10, 14, 16};
 
 // The model name padded with zero bytes to the 16 bytes of its registers.
 std::vector<std::uint8_t> NameBytes() {
-  std::vector<std::uint8_t> name(kDeviceName.begin(), kDeviceName.end());
-  name.resize(Device::kNameBytes, 0);
+  std::vector<std::uint8_t> name(Device::kNameBytes, 0);
+  std::copy(kDeviceName.begin(), kDeviceName.end(), name.begin());
   return name;
 }
 
