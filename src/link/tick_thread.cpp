@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace kvn {
 
 void TickThread::Start() {
@@ -21,6 +25,9 @@ void TickThread::Stop() {
 }
 
 void TickThread::Run() {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), "kvn-tick");
+#endif
   using Clock = std::chrono::steady_clock;
   constexpr auto kPeriod = std::chrono::milliseconds(10);
   // Ticks keep to the clock, not to the time each wake-up took, so 100 ticks last one second.

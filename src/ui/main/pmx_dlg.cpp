@@ -27,7 +27,6 @@
 namespace kvn {
 namespace {
 
-constexpr int kTickMilliseconds = 10;
 // The sheet sits at the top of the window, this many pixels from its right edge.
 constexpr int kSheetRightGap = 5;
 // Left edges of the six output indicators and the numbers above them, in dialog units.
@@ -74,9 +73,6 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] { files_.OpenManual(); });
-  tick_.setTimerType(Qt::PreciseTimer);
-  tick_.setInterval(kTickMilliseconds);
-  connect(&tick_, &QTimer::timeout, this, [this] { state_.Tick(); });
 
   state_.mainWnd.set(&poster_);
   StartLinkEngine();
@@ -185,12 +181,12 @@ void CPMXDlg::InitInputList() {
 // --- the engine's life ---
 
 bool CPMXDlg::StartLinkEngine() {
-  tick_.start();
+  tick_.Start();
   return engine_.Start();
 }
 
 void CPMXDlg::StopLinkEngine() {
-  tick_.stop();
+  tick_.Stop();
   engine_.Stop();
 }
 

@@ -5,13 +5,13 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QTimer>
 #include <array>
 #include <memory>
 
 #include "app/messages.h"
 #include "link/engine.h"
 #include "link/link_state.h"
+#include "link/tick_thread.h"
 #include "present/outputs.h"
 #include "present/poll_line.h"
 #include "ui/main/dialog_units.h"
@@ -84,7 +84,9 @@ class CPMXDlg : public QDialog {
   FileCommands files_;
   LinkEventPoster poster_;
   LinkEngine engine_;
-  QTimer tick_;  // the engine's 10 ms tick
+  // The engine's 10 ms tick. A thread of its own rather than a QTimer: 100 wake-ups a second of
+  // the window's event loop cost most of the window's CPU time, a sleeping thread almost none.
+  TickThread tick_{state_};
 
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;
