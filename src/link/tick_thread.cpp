@@ -34,6 +34,7 @@ void TickThread::Run() {
   auto next = Clock::now() + kPeriod;
   std::unique_lock lock(mutex_);
   while (!stop_.wait_until(lock, next, [this] { return stopping_; })) {
+    ++count_;
     state_.Tick();
     next += kPeriod;
     const auto now = Clock::now();

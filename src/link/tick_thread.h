@@ -2,6 +2,7 @@
 // benchmarks, tests that want real time). The window uses its own timer instead.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,8 @@ class TickThread {
 
   void Start();
   void Stop();
+  // Ticks delivered since construction; a tick is counted before the engine hears of it.
+  long count() const { return count_.load(); }
 
  private:
   void Run();
@@ -28,6 +31,7 @@ class TickThread {
   std::mutex mutex_;
   std::condition_variable stop_;
   bool stopping_ = false;
+  std::atomic<long> count_{0};
 };
 
 }  // namespace kvn
