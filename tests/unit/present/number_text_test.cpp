@@ -1,0 +1,63 @@
+#include "present/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cstdint>
+#include <limits>
+
+namespace kvn {
+namespace {
+
+TEST(NumberText, IntegersReadAsTheStandardConversionReadsThem) {
+  const struct {
+    const char* text;
+    std::int64_t value;
+  } cases[] = {
+      {"", 0},          {"abc", 0},      {"  42", 42},   {"\t-17x", -17},
+      {"+5", 5},        {"- 5", 0},      {"12.9", 12},   {"70000", 70000},
+      {"99999999999999999999", std::numeric_limits<std::int64_t>::max()},
+      {"-99999999999999999999", std::numeric_limits<std::int64_t>::min()},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDecimalInteger(c.text), c.value) << c.text;
+}
+
+TEST(NumberText, RealsTakeDotOrCommaAndStopAtTheFirstOtherCharacter) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0.0},         {"abc", 0.0},     {"12.34", 12.34},  {"12,34", 12.34},
+      {" -2.5", -2.5},   {"+.5", 0.5},     {"7.", 7.0},       {".", 0.0},
+      {"1e3", 1000.0},   {"1e", 1.0},      {"1e+", 1.0},      {"2.5E-1x", 0.25},
+      {"inf", 0.0},      {"nan", 0.0},     {"12.3.4", 12.3},  {"1e999", DBL_MAX},
+      {"-1e999", -DBL_MAX}, {"1e-999", 0.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDecimalReal(c.text), c.value) << c.text;
+}
+
+TEST(NumberText, FixedFormatRoundsAsPrintf) {
+  EXPECT_EQ(FormatFixed(12.003, 3), "12.003");
+  EXPECT_EQ(FormatFixed(50.0, 2), "50.00");
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.12");  // the binary value lies exactly on the half: even
+  EXPECT_EQ(FormatFixed(2.675, 2), "2.67");  // just below the half in binary
+  EXPECT_EQ(FormatFixed(-9999.990234375, 2), "-9999.99");
+  EXPECT_EQ(FormatFixed(12.34f, 1), "12.3");
+  EXPECT_EQ(FormatFixed(7.6, 0), "8");
+}
+
+// The C library's numeric locale must not reach any of these.
+TEST(NumberText, TheProcessLocaleChangesNothing) {
+  for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) == nullptr) continue;
+    EXPECT_EQ(FormatFixed(12.003, 3), "12.003") << name;
+    EXPECT_DOUBLE_EQ(ParseDecimalReal("12.34"), 12.34) << name;
+    EXPECT_DOUBLE_EQ(ParseDecimalReal("12,34"), 12.34) << name;
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace kvn
