@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cstdint>
 #include <limits>
+
+#include "tests/support/under_locale.h"
 
 namespace kvn {
 namespace {
@@ -49,15 +50,19 @@ TEST(NumberText, FixedFormatRoundsAsPrintf) {
 }
 
 // The C library's numeric locale must not reach any of these.
-TEST(NumberText, TheProcessLocaleChangesNothing) {
-  for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) == nullptr) continue;
-    EXPECT_EQ(FormatFixed(12.003, 3), "12.003") << name;
-    EXPECT_DOUBLE_EQ(ParseDecimalReal("12.34"), 12.34) << name;
-    EXPECT_DOUBLE_EQ(ParseDecimalReal("12,34"), 12.34) << name;
-  }
-  std::setlocale(LC_ALL, "C");
+using NumberTextUnderLocale = test::UnderLocale;
+
+TEST_P(NumberTextUnderLocale, TheProcessLocaleChangesNothing) {
+  EXPECT_EQ(FormatFixed(12.003, 3), "12.003");
+  EXPECT_EQ(FormatFixed(-0.5, 1), "-0.5");
+  EXPECT_DOUBLE_EQ(ParseDecimalReal("12.34"), 12.34);
+  EXPECT_DOUBLE_EQ(ParseDecimalReal("12,34"), 12.34);
+  EXPECT_DOUBLE_EQ(ParseDecimalReal("-1.5e2"), -150.0);
+  EXPECT_EQ(ParseDecimalInteger("-1234"), -1234);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, NumberTextUnderLocale, testing::ValuesIn(test::kDesktopLocales),
+                         test::LocaleTestName);
 
 }  // namespace
 }  // namespace kvn
