@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,11 +119,6 @@ void Show(MessageSink& messages, std::string_view text, const std::string& path)
   messages.showMessage(std::string(text) + path);
 }
 
-// A name is stored whole or not at all: cutting it would save a name that names another file.
-bool FitsNameField(const std::string& path) {
-  return !path.empty() && path.size() < sizeof(ConnectionRecord::name) &&
-         path.find('\0') == std::string::npos;
-}
 
 ParameterSet Collect(const LinkState& state) {
   ParameterSet set;
@@ -170,6 +166,12 @@ std::optional<SaveTarget> FindSaveTarget(const std::string& path) {
   }
   struct stat info {};
   if (::fstat(existing.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  // Root opens a read-only file for writing all the same: the file's mode decides.
+  std::error_code error;
+  const auto permissions = std::filesystem::status(path, error).permissions();
+  if (error || (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    return std::nullopt;
+  }
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;
   SaveTarget target{resolved, info.st_mode & 07777};
@@ -190,7 +192,7 @@ FileDescriptor CreateFileBeside(const std::string& target, std::string& tempPath
 }
 
 bool WriteParameterFile(const LinkState& state) {
-  if (!FitsNameField(state.paramFilePath)) return false;
+  if (!ParamFilePathFits(state.paramFilePath)) return false;
   const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath);
   if (!target) return false;
   std::string tempPath;
@@ -211,6 +213,11 @@ bool CreateMissingFile(const LinkState& state, MessageSink& messages, const std:
 }
 
 }  // namespace
+
+bool ParamFilePathFits(std::string_view path) {
+  return !path.empty() && path.size() < sizeof(ConnectionRecord::name) &&
+         path.find('\0') == std::string_view::npos;
+}
 
 bool LoadParameters(LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;

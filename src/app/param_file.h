@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "app/messages.h"
 #include "link/link_state.h"
@@ -11,6 +12,10 @@
 namespace kvn {
 
 inline constexpr std::size_t kParamFileSize = 452;
+
+// Whether a path fits the file's 260-byte name field with its terminating zero. A name is stored
+// whole or not at all: cutting it would save a name that names another file.
+bool ParamFilePathFits(std::string_view path);
 
 // Copies the file into the state. A missing file is created from the current state instead.
 // paramFilePath keeps the path that was opened: the name stored in the file is ignored, so a file

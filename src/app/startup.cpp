@@ -5,6 +5,7 @@
 
 #include "app/hex_to_word.h"
 #include "app/param_file.h"
+#include "present/number_text.h"
 
 namespace kvn {
 namespace {
@@ -36,11 +37,9 @@ void SetInitialValues(LinkState& state) {
   state.paramFilePath = kDefaultParamFile;
 }
 
-// Like the C library's conversion: optional leading white space and sign, then digits; none
-// gives 0. The port opened is COM1..COM10.
+// Optional leading white space and sign, then digits; none gives 0. The port opened is COM1..COM10.
 int PortFromText(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<int>(std::clamp(value, 1L, 10L));
+  return static_cast<int>(std::clamp<std::int64_t>(ParseDecimalInteger(text), 1, 10));
 }
 
 void ApplyCommandLine(LinkState& state, const std::vector<std::string>& tokens) {

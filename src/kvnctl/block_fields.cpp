@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "present/version_text.h"
 
@@ -27,9 +26,10 @@ Json List(std::size_t n, Field field) {
 Json FloatValue(float value) {
   if (!std::isfinite(value)) return nullptr;
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text - 1, value);
-  *result.ptr = '\0';
-  return std::strtod(text, nullptr);
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double shortest = 0;
+  std::from_chars(text, written.ptr, shortest);
+  return shortest;
 }
 
 Json SettingsFields(const SettingsBlock& block) {

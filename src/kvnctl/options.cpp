@@ -1,11 +1,12 @@
 #include "kvnctl/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "app/hex_to_word.h"
+#include "present/number_text.h"
 
 namespace kvn::cli {
 namespace {
@@ -76,14 +77,15 @@ std::optional<int> ComPortNumber(std::string_view text) {
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  return std::stoi(std::string(digits));
+  return static_cast<int>(ParseDecimalInteger(digits));
 }
 
+// A decimal number with "." whatever the locale, the whole argument.
 std::optional<double> ParseSeconds(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double seconds = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return std::nullopt;
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0)
+    return std::nullopt;
   return seconds;
 }
 

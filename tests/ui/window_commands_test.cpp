@@ -2,7 +2,10 @@
 // commands, keys, the right-click menu and the end that stops the engine.
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,6 +38,32 @@ bool PortIsFree(const std::string& device) {
   return opened;
 }
 
+// Runs a File command whose dialog is answered with `path` from inside its own event loop. The
+// name goes straight into the name field (selectFile leaves a field that has the focus alone), and
+// the list's selection, which would win over it, is cleared: Save as selects the current file once
+// the folder has been read.
+void ChooseInFileDialog(QAction* command, const QString& path) {
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&path] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) view->clearSelection();
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept checks the choice
+  });
+  answer.start(20);
+  command->trigger();
+}
+
+// A parameter file whose only mark is its port number.
+void WriteParameterFile(const QString& path, std::uint8_t portNumber) {
+  QByteArray bytes(452, '\0');
+  bytes[264] = static_cast<char>(portNumber);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), qint64{452});
+}
+
 QUrl ManualUrl() {
   return QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("re kvn5412-27(ds).pdf")));
 }
@@ -59,6 +88,7 @@ class WindowCommandsTest : public QObject {
   void rightClickOnTheBackgroundOpensTheFilePopup();
   void helpOpensTheManualInTheCurrentFolder();
   void saveWritesTheCurrentParameterFile();
+  void fileDialogsTakeNoPathLongerThanTheNameField();
   void aboutShowsTheAboutBox();
 
  private:
@@ -265,6 +295,37 @@ void WindowCommandsTest::saveWritesTheCurrentParameterFile() {
   w_->state.paramFilePath = path.toStdString();
   w_->menuItem(QStringLiteral("Сохранить"))->trigger();
   QCOMPARE(QFileInfo(path).size(), qint64{452});
+  QVERIFY(w_->messages.texts.empty());
+}
+
+// The file's name field holds 259 bytes and its zero: a longer path is neither loaded nor saved,
+// and the current parameter file stays what it was.
+void WindowCommandsTest::fileDialogsTakeNoPathLongerThanTheNameField() {
+  QTemporaryDir folder;
+  const QString prefix = folder.path() + QLatin1Char('/');
+  const QString fitting = prefix + QStringLiteral("station.sav");
+  const QString tooLong = prefix + QString(260 - prefix.size() - 4, QLatin1Char('n')) + ".sav";
+  QCOMPARE(tooLong.toUtf8().size(), 260);
+  WriteParameterFile(fitting, 7);
+  WriteParameterFile(tooLong, 9);
+
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), fitting);
+  QCOMPARE(w_->state.portNumber.load(), 7);
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), fitting);
+
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), tooLong);
+  QCOMPARE(w_->state.portNumber.load(), 7);
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), fitting);
+
+  const QString copy = prefix + QStringLiteral("copy.sav");
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), copy);
+  QCOMPARE(QFileInfo(copy).size(), qint64{452});
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
+
+  const QString longNew = prefix + QString(260 - prefix.size() - 4, QLatin1Char('m')) + ".sav";
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), longNew);
+  QVERIFY(!QFileInfo::exists(longNew));
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
   QVERIFY(w_->messages.texts.empty());
 }
 

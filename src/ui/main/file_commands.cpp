@@ -24,8 +24,10 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 void FileCommands::Open() {
   const QString path = QFileDialog::getOpenFileName(
       owner_, QStringLiteral("Открыть Файл..."), QString(), FileFilters().join(QStringLiteral(";;")));
-  if (path.isEmpty()) return;
-  state_.paramFilePath = LocalPath(path);
+  // A path the name field cannot hold is neither loaded nor kept: every later Save would fail.
+  const std::string chosen = LocalPath(path);
+  if (path.isEmpty() || !ParamFilePathFits(chosen)) return;
+  state_.paramFilePath = chosen;
   LoadParameters(state_, messages_);
 }
 
@@ -39,7 +41,9 @@ void FileCommands::SaveAs() {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(QFile::decodeName(state_.paramFilePath.c_str()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  state_.paramFilePath = LocalPath(dialog.selectedFiles().constFirst());
+  const std::string chosen = LocalPath(dialog.selectedFiles().constFirst());
+  if (!ParamFilePathFits(chosen)) return;
+  state_.paramFilePath = chosen;
   SaveParameters(state_, messages_);
 }
 

@@ -15,7 +15,8 @@ class FileCommands {
   FileCommands(QWidget* owner, LinkState& state, MessageSink& messages)
       : owner_(owner), state_(state), messages_(messages) {}
 
-  // Asks for a file, makes it the current parameter file and loads it.
+  // Asks for a file, makes it the current parameter file and loads it. Open and SaveAs leave a
+  // path longer than the file's name field alone: nothing is loaded or saved.
   void Open();
   // Writes the current parameter file.
   void Save();

@@ -1,6 +1,7 @@
 // kvnctl as a user runs it: a child process on the pseudo-terminal of a simulator that the test
 // starts in-process, so the test can set the controller up and look at it afterwards.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -284,6 +286,65 @@ TEST_F(KvnctlTest, StatusJsonHasTheDocumentedKeysAndTheControllersAlarm) {
   EXPECT_EQ(status["channels"].size(), 12U);
   EXPECT_EQ(status["inputs"].size(), 13U);
   EXPECT_EQ(status["inputs"][0]["cells"].size(), 3U);
+}
+
+// The environment of a desktop whose C library writes "," as the decimal separator, for the
+// children started meanwhile.
+class DesktopLocale {
+ public:
+  explicit DesktopLocale(const char* name) {
+    for (const char* variable : {"LANG", "LC_ALL"}) {
+      const char* value = ::getenv(variable);
+      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+      ::setenv(variable, name, 1);
+    }
+  }
+  ~DesktopLocale() {
+    for (const auto& [variable, value] : saved_) {
+      if (value) ::setenv(variable, value->c_str(), 1);
+      else ::unsetenv(variable);
+    }
+  }
+  DesktopLocale(const DesktopLocale&) = delete;
+  DesktopLocale& operator=(const DesktopLocale&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(KvnctlTest, StatusJsonUnderARussianLocaleGivesTheSameNumbers) {
+  const locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr);
+  ASSERT_NE(russian, nullptr) << "ru_RU.UTF-8 is not generated: run scripts/install-deps";
+  ::freelocale(russian);
+
+  const auto simulator = StartSimulator();
+  sim::Device& device = simulator->device();
+  std::vector<std::uint8_t> calibration = device.block(Block::Calibration);
+  // Channel 1 starts at code 1000 and spans 16000 codes (0x3E80): 0.001 mA a code.
+  calibration[0] = 0x03;
+  calibration[1] = 0xE8;
+  calibration[2] = 0x3E;
+  calibration[3] = 0x80;
+  ASSERT_TRUE(device.setBlock(Block::Calibration, calibration));
+  device.freezeDrift(true);
+  device.setChannelRaw(0, 1000 + 8003);
+  device.setFreqClock(1000000);
+  device.setFreqInput(0, 10000, 1);
+
+  // The numbers that stay put while the drive runs: the six channels and the two frequencies.
+  Json numbers[2];
+  const char* locales[] = {"C", "ru_RU.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    const DesktopLocale locale(locales[i]);
+    const ChildResult result = Run(On(*simulator, {"status", "--json"}));
+    ASSERT_EQ(result.exitCode, 0) << locales[i] << ": " << result.err;
+    const Json status = Json::parse(result.out);
+    for (int channel = 0; channel < 6; ++channel) numbers[i].push_back(status["channels"][channel]["cells"]);
+    for (int input : {11, 12}) numbers[i].push_back(status["inputs"][input]["cells"][2]);
+  }
+  EXPECT_EQ(numbers[1][0][4], "12.003");
+  EXPECT_EQ(numbers[1][6], "50.000");
+  EXPECT_EQ(numbers[1], numbers[0]);
 }
 
 TEST_F(KvnctlTest, StatusTextShowsTheAlarmSetInTheController) {

@@ -1,8 +1,5 @@
 #include "app/param_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -256,8 +253,8 @@ TEST_F(ParamFileTest, SaveRefusesTargetsItCannotWrite) {
   EXPECT_EQ(FolderEntries().size(), 2u);
 }
 
+// Root could open the file for writing: its mode decides, for root as for everyone.
 TEST_F(ParamFileTest, SaveRefusesReadOnlyFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   const std::string path = dir / "locked.sav";
   const std::vector<std::uint8_t> bytes(kParamFileSize, 0x42);
   WriteBytes(path, bytes);
