@@ -24,6 +24,25 @@ bool TakeSign(std::string_view& text) {
   return negative;
 }
 
+// The power of ten of the first significant digit of a number of the form digits [. digits]
+// [e [sign] digits] that is not zero: 2 for "123.4", -3 for "0.00123", 1 for "0.5e2". Only its sign
+// counts, so the exponent is taken as far as it matters.
+std::int64_t DecimalExponent(std::string_view number) {
+  const std::size_t exponentAt = std::min(number.find('e'), number.size());
+  const std::string_view mantissa = number.substr(0, exponentAt);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  const std::int64_t power = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                           : -static_cast<std::int64_t>(first - point);
+  constexpr std::int64_t kFarBeyondDoubles = 1'000'000;
+  const std::int64_t exponent =
+      exponentAt < number.size()
+          ? std::clamp(ParseDecimalInteger(number.substr(exponentAt + 1)), -kFarBeyondDoubles,
+                       kFarBeyondDoubles)
+          : 0;
+  return power + exponent;
+}
+
 }  // namespace
 
 std::int64_t ParseDecimalInteger(std::string_view text) {
@@ -72,9 +91,7 @@ double ParseDecimalReal(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) {
-    // Too large or too small in magnitude: tell the two apart by the exponent's sign.
-    const bool tiny = number.find("e-") != std::string::npos;
-    value = tiny ? 0.0 : std::numeric_limits<double>::max();
+    value = DecimalExponent(number) < 0 ? 0.0 : std::numeric_limits<double>::max();
   }
   return negative ? -value : value;
 }

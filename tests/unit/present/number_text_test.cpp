@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "tests/support/under_locale.h"
 
@@ -35,6 +36,26 @@ TEST(NumberText, RealsTakeDotOrCommaAndStopAtTheFirstOtherCharacter) {
       {"1e3", 1000.0},   {"1e", 1.0},      {"1e+", 1.0},      {"2.5E-1x", 0.25},
       {"inf", 0.0},      {"nan", 0.0},     {"12.3.4", 12.3},  {"1e999", DBL_MAX},
       {"-1e999", -DBL_MAX}, {"1e-999", 0.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDecimalReal(c.text), c.value) << c.text;
+}
+
+// Beyond the double range in either direction without an exponent, or with one that makes up for
+// the digits.
+TEST(NumberText, RealsOutOfRangeGoToTheNearestEnd) {
+  const std::string zeros(400, '0');
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"0." + zeros + "1", 0.0},
+      {"-0," + zeros + "1", 0.0},
+      {"1" + zeros, DBL_MAX},
+      {"-1" + zeros, -DBL_MAX},
+      {"0." + zeros + "1e500", 1e99},
+      {"1" + zeros + "e-500", 1e-100},
+      {"1e-99999999999999999999", 0.0},
+      {"1e99999999999999999999", DBL_MAX},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDecimalReal(c.text), c.value) << c.text;
 }
