@@ -48,6 +48,8 @@ class CPMXDlg : public QDialog {
  signals:
   // A link result has been handled; the views show it.
   void resultHandled(int code, int flag);
+  // The engine thread has been started, at opening or on a new port choice.
+  void engineStarted();
 
  protected:
   bool event(QEvent* event) override;
@@ -67,6 +69,9 @@ class CPMXDlg : public QDialog {
   void OnCommand(int command);
   void Place(int code);
   void ShowAbout();
+  void ChoosePort();
+  void SearchDevice();
+  void TakeFoundAddress();
 
   void OnLinkResult(int code, int flag);
   void DoResultWork(ResultWork work);
