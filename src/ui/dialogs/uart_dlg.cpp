@@ -26,16 +26,17 @@ CUartDlg::CUartDlg(const std::vector<PortInfo>& present, int portNumber, int bau
   auto* baudLabel = new QLabel(QStringLiteral("Baud Rate:"), this);
   baudLabel->setGeometry(du.rect(35, 44, 45, 8));
 
-  // The drop-down lists are 12 units high closed; the template's height is the open list's.
+  // The drop-down lists are 12 units high closed; the template's height is the open list's. The
+  // port list reaches to the frame's edge so that the device beside the port name shows.
   portCombo_ = new QComboBox(this);
   portCombo_->setObjectName(QStringLiteral("portCombo"));
-  portCombo_->setGeometry(du.rect(87, 22, 70, 12));
+  portCombo_->setGeometry(du.rect(87, 22, 97, 12));
   const std::vector<PortInfo> listed = ListedPorts(present);
   for (const PortInfo& port : listed) {
     portCombo_->addItem(QString::fromStdString(PortListLine(port)), port.number);
   }
   portCombo_->setCurrentIndex(SelectedPortRow(listed, portNumber));
-  // The list may be wider than the field when the device paths are long.
+  // A long device path still shows whole in the open list.
   portCombo_->view()->setMinimumWidth(portCombo_->view()->sizeHintForColumn(0));
 
   baudCombo_ = new QComboBox(this);
