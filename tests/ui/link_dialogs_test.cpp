@@ -234,12 +234,16 @@ void LinkDialogsTest::portDialogFollowsThePartsExamples() {
   QVERIFY(!Child<QPushButton>(empty, "okButton")->isEnabled());
 }
 
+// The environment is set before any engine thread runs: it reads it when it opens its port.
 void LinkDialogsTest::portDialogListsThePortsTheEnvironmentMaps() {
+  sim::Simulator other;
+  QVERIFY(other.start());
+  const QString otherDevice = QString::fromStdString(other.devicePath());
+  ::setenv("KVN_COM3", other.devicePath().c_str(), 1);
+  ::setenv("KVN_COM12", other.devicePath().c_str(), 1);
   const auto w = OpenAt(0x70, 0x70);
   QVERIFY(w);
   const QString device = QString::fromStdString(w->controller.devicePath());
-  ::setenv("KVN_COM3", w->controller.devicePath().c_str(), 1);
-  ::setenv("KVN_COM12", w->controller.devicePath().c_str(), 1);
   int starts = 0;
   connect(w->window.get(), &CPMXDlg::engineStarted, [&starts] { ++starts; });
 
@@ -254,19 +258,20 @@ void LinkDialogsTest::portDialogListsThePortsTheEnvironmentMaps() {
   w->menuItem(QStringLiteral("COM порт"))->trigger();
   QVERIFY(watcher.seen);
   QVERIFY2(lines.contains(QStringLiteral("COM1 — ") + device), qPrintable(lines.join(", ")));
-  QVERIFY2(lines.contains(QStringLiteral("COM3 — ") + device), qPrintable(lines.join(", ")));
+  QVERIFY2(lines.contains(QStringLiteral("COM3 — ") + otherDevice), qPrintable(lines.join(", ")));
   QCOMPARE(lines.filter(QStringLiteral("COM12")).size(), 0);
-  QVERIFY(lines.indexOf(QStringLiteral("COM1 — ") + device) < lines.indexOf(QStringLiteral("COM3 — ") + device));
+  QVERIFY(lines.indexOf(QStringLiteral("COM1 — ") + device) <
+          lines.indexOf(QStringLiteral("COM3 — ") + otherDevice));
   QCOMPARE(selected, QStringLiteral("COM1 — ") + device);
   QCOMPARE(starts, 0);
 }
 
 void LinkDialogsTest::portChoiceRestartsTheEngineOnlyOnAChange() {
-  const auto w = OpenAt(0x70, 0x70);
-  QVERIFY(w);
   sim::Simulator second;
   QVERIFY(second.start());
   ::setenv("KVN_COM2", second.devicePath().c_str(), 1);
+  const auto w = OpenAt(0x70, 0x70);
+  QVERIFY(w);
   int starts = 0;
   connect(w->window.get(), &CPMXDlg::engineStarted, [&starts] { ++starts; });
   QTRY_VERIFY_WITH_TIMEOUT(w->controller.log().size() >= 1, kWait);
@@ -300,8 +305,6 @@ void LinkDialogsTest::portChoiceRestartsTheEngineOnlyOnAChange() {
   QCOMPARE(w->state.baudIndex.load(), 0);
   QCOMPARE(w->state.portNumber.load(), 2);
   QVERIFY(w->messages.texts.empty());
-  w->window.reset();
-  second.stop();
 }
 
 QTEST_MAIN(LinkDialogsTest)
