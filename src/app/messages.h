@@ -11,6 +11,12 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // text is UTF-8; the user acknowledges it with OK.
   virtual void showMessage(const std::string& text) = 0;
+  // A question answered with OK (true) or Cancel. A sink that cannot ask anybody shows it as a
+  // message and goes on as if OK had been pressed.
+  virtual bool askOkCancel(const std::string& text) {
+    showMessage(text);
+    return true;
+  }
 };
 
 }  // namespace kvn

@@ -183,7 +183,12 @@ void FlashLoader::RequestStop() {
 }
 
 void FlashLoader::Abort() {
-  if (running_) Fail("Ошибка при загрузке файла!");
+  if (!running_) return;
+  if (stopRequested_) {
+    Finish();
+  } else {
+    Fail("Ошибка при загрузке файла!");
+  }
 }
 
 void FlashLoader::ShowPosition() { observer_.progressChanged(blockIndex_ + 4 * pageIndex_); }

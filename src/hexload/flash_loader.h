@@ -51,7 +51,8 @@ class FlashLoader {
   bool running() const { return running_; }
   // Ends the transfer after the command in progress: its result is taken, nothing more is placed.
   void RequestStop();
-  // Ends a transfer whose results will never come (the engine is being stopped), as a failure.
+  // Ends a transfer whose results will never come (the engine is being stopped): quietly when a
+  // stop was requested, else as a failure.
   void Abort();
 
   // Where the transfer stands. While writing, blockIndex counts the blocks of the page sent;

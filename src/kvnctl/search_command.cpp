@@ -5,8 +5,9 @@
 #include "kvnctl/failure.h"
 #include "kvnctl/progress.h"
 #include "kvnctl/session.h"
-#include "link/commands.h"
+#include "link/device_search.h"
 #include "present/format.h"
+#include "present/search_text.h"
 
 namespace kvn::cli {
 namespace {
@@ -20,20 +21,20 @@ std::uint8_t Scan(const Context& context, Conversation& link, std::uint8_t first
   Progress progress("search", kLastAddress);
   Session session(state, context.events);
   session.Start();
-  int address = first;
+  DeviceSearch search(state);
+  search.SetStartAddress(first);
+  if (!search.Start()) throw CommandFailure(kExitWrongAnswer, "CMD_ReadName refused: a flash transfer runs");
   for (;;) {
-    state.deviceAddress = static_cast<std::uint8_t>(address);
-    progress.Show(Sprintf("0x%02X", address), address);
-    link.Place(CMD_ReadName);
-    LinkEvent event;
-    do {
-      event = link.Next();
-    } while (event.source != LinkEvent::Source::Search || event.code != CMD_ReadName);
-    if (event.flag == 1) return static_cast<std::uint8_t>(address);
-    if (address == kLastAddress) {
+    progress.Show(ProbeAddressText(search.probeAddress()), search.probeAddress());
+    SearchStep step = SearchStep::Ignored;
+    while (step == SearchStep::Ignored) {
+      const LinkEvent event = link.Next();
+      if (event.source == LinkEvent::Source::Search) step = search.OnResult(event.code, event.flag);
+    }
+    if (step == SearchStep::Found) return search.probeAddress();
+    if (step == SearchStep::Exhausted) {
       throw CommandFailure(kExitNoAnswer, Sprintf("no controller answered at 0x%02X..0xFF", first));
     }
-    ++address;
   }
 }
 
@@ -46,7 +47,7 @@ int RunSearch(const Context& context) {
   limits.failuresInARow = 0;
   Conversation link = context.Talk(limits);
   const std::uint8_t found = Scan(context, link, context.options.from.value_or(context.options.address));
-  std::cout << Sprintf("0x%02X", found) << std::endl;
+  std::cout << ProbeAddressText(found) << std::endl;
   return kExitSuccess;
 }
 

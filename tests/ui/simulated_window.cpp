@@ -13,7 +13,7 @@ UrlRecorder::UrlRecorder() {
 
 UrlRecorder::~UrlRecorder() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-SimulatedWindow::SimulatedWindow() = default;
+SimulatedWindow::SimulatedWindow(const sim::SimOptions& options) : controller(options) {}
 
 SimulatedWindow::~SimulatedWindow() {
   window.reset();

@@ -20,7 +20,13 @@ namespace kvn::test {
 class RecordingSink : public MessageSink {
  public:
   void showMessage(const std::string& text) override { texts.push_back(text); }
+  bool askOkCancel(const std::string& text) override {
+    questions.push_back(text);
+    return answer;
+  }
   std::vector<std::string> texts;
+  std::vector<std::string> questions;
+  bool answer = true;  // OK
 };
 
 // Catches what the window asks the desktop to open, so no viewer starts.
@@ -38,7 +44,7 @@ class UrlRecorder : public QObject {
 
 class SimulatedWindow {
  public:
-  SimulatedWindow();
+  explicit SimulatedWindow(const sim::SimOptions& options = {});
   ~SimulatedWindow();
 
   // Starts the simulator and makes it COM1; false if the pty could not be made.

@@ -153,9 +153,7 @@ void WindowCommandsTest::menuHasEveryItem() {
       "Интерфейс", "  COM порт", "  Поиск KVN5412-27ds",
       "Справка", "  О программе kvn5412ds...", "  Руководство по эксплуатации...\tF1 "};
   QCOMPARE(layout, expected);
-  // The port and search dialogs are not there yet.
-  QVERIFY(!w_->menuItem(QStringLiteral("COM порт"))->isEnabled());
-  QVERIFY(!w_->menuItem(QStringLiteral("Поиск KVN5412-27ds"))->isEnabled());
+  for (QAction* item : bar->findChildren<QAction*>()) QVERIFY2(item->isEnabled(), qPrintable(item->text()));
 }
 
 void WindowCommandsTest::menuCommandsReachTheController_data() {

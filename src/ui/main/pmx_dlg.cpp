@@ -14,14 +14,19 @@
 #include "present/alarm_text.h"
 #include "present/channel_rows.h"
 #include "present/input_rows.h"
+#include "present/load_texts.h"
+#include "present/port_choice.h"
 #include "present/port_failure.h"
 #include "present/status_rows.h"
 #include "present/version_text.h"
+#include "ui/dialogs/search_dlg.h"
+#include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
+#include "ui/pages/load_page.h"
 #include "ui/pages/pmx_sheet.h"
 
 namespace kvn {
@@ -50,9 +55,6 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   setFont(DialogFont());
 
   menu_ = std::make_unique<MainMenu>(this, [this](int command) { OnCommand(command); });
-  // The dialogs behind these items come with their own work.
-  menu_->action(kMenuPort)->setEnabled(false);
-  menu_->action(kMenuSearch)->setEnabled(false);
 
   client_ = new QWidget(this);
   client_->setFixedSize(du_.size(700, 450));
@@ -65,6 +67,11 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
 
   BuildControls();
   PlaceSheet();
+  // A flash transfer holds the link: a restart would lose it and a search could place nothing.
+  connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, [this](bool running) {
+    menu_->action(kMenuPort)->setEnabled(!running);
+    menu_->action(kMenuSearch)->setEnabled(!running);
+  });
   InitStatusList();
   InitChannelList();
   InitInputList();
@@ -160,7 +167,7 @@ void CPMXDlg::BuildPollLine() {
 }
 
 void CPMXDlg::PlaceSheet() {
-  sheet_ = new CPMXSheet(du_, client_);
+  sheet_ = new CPMXSheet(du_, state_, messages_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
   const QSize natural = sheet_->sizeHint();
   sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
@@ -182,15 +189,24 @@ void CPMXDlg::InitInputList() {
 
 bool CPMXDlg::StartLinkEngine() {
   tick_.Start();
-  return engine_.Start();
+  if (!engine_.Start()) return false;
+  emit engineStarted();
+  return true;
 }
 
 void CPMXDlg::StopLinkEngine() {
   tick_.Stop();
   engine_.Stop();
+  sheet_->loadPage()->EngineStopped();
 }
 
 void CPMXDlg::done(int result) {
+  CLoadPage* load = sheet_->loadPage();
+  if (load->transferRunning()) {
+    if (!messages_.askOkCancel(kCloseDuringTransferText)) return;
+    // The engine finishes the exchange on the line before it stops.
+    load->StopAfterCommandInProgress();
+  }
   StopLinkEngine();
   QDialog::done(result);
 }
@@ -247,6 +263,8 @@ void CPMXDlg::OnCommand(int command) {
       Place(CMD_ChannelCalibrate);
       break;
     case kMenuResetAlarms: Place(CMD_ResetErrors); break;
+    case kMenuPort: ChoosePort(); break;
+    case kMenuSearch: SearchDevice(); break;
     case kMenuOpen: files_.Open(); break;
     case kMenuSave: files_.Save(); break;
     case kMenuSaveAs: files_.SaveAs(); break;
@@ -261,6 +279,25 @@ void CPMXDlg::ShowAbout() {
   CAboutDlg about(this);
   about.exec();
 }
+
+void CPMXDlg::ChoosePort() {
+  CUartDlg dialog(ListSerialPorts(), state_.portNumber, state_.baudIndex, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const LinkChoice choice = dialog.choice();
+  if (!ChoiceChangesLink(choice, state_.portNumber, state_.baudIndex)) return;
+  state_.portNumber = choice.port;
+  state_.baudIndex = choice.baudIndex;
+  StopLinkEngine();
+  if (!StartLinkEngine()) messages_.showMessage(kThreadFailedText);
+}
+
+void CPMXDlg::SearchDevice() {
+  CSearchDlg dialog(state_, this);
+  if (dialog.exec() == QDialog::Accepted) TakeFoundAddress();
+}
+
+// Every block is read afresh from the device at the address now in use.
+void CPMXDlg::TakeFoundAddress() { state_.ClearReadFlags(); }
 
 // --- link results ---
 

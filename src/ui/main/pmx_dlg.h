@@ -36,18 +36,23 @@ class CPMXDlg : public QDialog {
 
   // The tick first, then the engine thread; false when the thread cannot be created.
   bool StartLinkEngine();
-  // The tick first, then waits until the engine has closed the port.
+  // The tick first, then waits until the engine has closed the port; a flash transfer under way
+  // ends there, since its results will not come.
   void StopLinkEngine();
 
   CPMXSheet* sheet() const { return sheet_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
+  // During a flash transfer the user is asked first; the transfer then ends with the command on
+  // the line.
   void done(int result) override;
 
  signals:
   // A link result has been handled; the views show it.
   void resultHandled(int code, int flag);
+  // The engine thread has been started, at opening or on a new port choice.
+  void engineStarted();
 
  protected:
   bool event(QEvent* event) override;
@@ -67,6 +72,9 @@ class CPMXDlg : public QDialog {
   void OnCommand(int command);
   void Place(int code);
   void ShowAbout();
+  void ChoosePort();
+  void SearchDevice();
+  void TakeFoundAddress();
 
   void OnLinkResult(int code, int flag);
   void DoResultWork(ResultWork work);

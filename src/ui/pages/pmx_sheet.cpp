@@ -1,6 +1,7 @@
 #include "ui/pages/pmx_sheet.h"
 
 #include "ui/main/dialog_units.h"
+#include "ui/pages/load_page.h"
 
 namespace kvn {
 namespace {
@@ -15,12 +16,13 @@ QWidget* MakePage(const DialogUnits& units, const char* name) {
 
 }  // namespace
 
-CPMXSheet::CPMXSheet(const DialogUnits& units, QWidget* parent)
+CPMXSheet::CPMXSheet(const DialogUnits& units, LinkState& state, MessageSink& messages, QWidget* parent)
     : QTabWidget(parent),
       settingsPage_(MakePage(units, "settingsPage")),
       calibratePage_(MakePage(units, "calibratePage")),
       regulatePage_(MakePage(units, "regulatePage")),
-      loadPage_(MakePage(units, "loadPage")) {
+      loadPage_(new CLoadPage(units, state, messages)) {
+  loadPage_->setObjectName(QStringLiteral("loadPage"));
   // The tabs come in another order than the pages are made.
   addTab(settingsPage_, QStringLiteral("Выходы/Адрес"));
   addTab(regulatePage_, QStringLiteral("Регулирование"));

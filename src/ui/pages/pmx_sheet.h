@@ -4,15 +4,19 @@
 
 #include <QTabWidget>
 
+#include "app/messages.h"
+#include "link/link_state.h"
+
 namespace kvn {
 
+class CLoadPage;
 class DialogUnits;
 
 class CPMXSheet : public QTabWidget {
   Q_OBJECT
 
  public:
-  CPMXSheet(const DialogUnits& units, QWidget* parent);
+  CPMXSheet(const DialogUnits& units, LinkState& state, MessageSink& messages, QWidget* parent);
 
   // The pages keep the fixed size of their templates: the sheet's natural size is the smallest
   // that shows a whole page.
@@ -21,13 +25,13 @@ class CPMXSheet : public QTabWidget {
   QWidget* settingsPage() const { return settingsPage_; }
   QWidget* calibratePage() const { return calibratePage_; }
   QWidget* regulatePage() const { return regulatePage_; }
-  QWidget* loadPage() const { return loadPage_; }
+  CLoadPage* loadPage() const { return loadPage_; }
 
  private:
   QWidget* settingsPage_;
   QWidget* calibratePage_;
   QWidget* regulatePage_;
-  QWidget* loadPage_;
+  CLoadPage* loadPage_;
 };
 
 }  // namespace kvn

@@ -187,6 +187,25 @@ TEST_F(FlashLoaderTest, AStopRequestEndsAfterTheResultOfTheCommandInProgress) {
   EXPECT_TRUE(observed.messages.empty());
 }
 
+TEST_F(FlashLoaderTest, AnEngineStopEndsTheTransferAsAFailureUnlessAStopWasRequested) {
+  Choose({{0x0000, Pattern(1024, 1)}});
+  loader.Start();
+  loader.Abort();
+  EXPECT_FALSE(loader.running());
+  EXPECT_FALSE(state.TransferActive());
+  EXPECT_EQ(observed.messages, std::vector<std::string>{"Ошибка при загрузке файла!"});
+
+  observed.messages.clear();
+  loader.Start();
+  loader.RequestStop();
+  loader.Abort();  // the flash command waiting for its delay never went out
+  EXPECT_FALSE(loader.running());
+  EXPECT_FALSE(state.TransferActive());
+  EXPECT_TRUE(observed.messages.empty());
+  loader.OnResult(Taken(), 1);  // a result still on its way finds the transfer ended
+  EXPECT_EQ(state.nextCommand.load(), 0);
+}
+
 TEST(FlashPercent, IsTheIntegerPercentOfTheProgressRange) {
   EXPECT_EQ(FlashPercentText(5), "2 %");
   EXPECT_EQ(FlashPercentText(21), "9 %");

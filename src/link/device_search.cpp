@@ -1,0 +1,55 @@
+#include "link/device_search.h"
+
+#include "link/commands.h"
+
+namespace kvn {
+
+namespace {
+constexpr std::uint8_t kLastAddress = 0xFF;
+}  // namespace
+
+DeviceSearch::DeviceSearch(LinkState& state)
+    : state_(state), savedAddress_(state.deviceAddress.load()), startAddress_(savedAddress_) {}
+
+bool DeviceSearch::Start() {
+  std::uint8_t first = startAddress_;
+  if (resumeAfterFound_) first = static_cast<std::uint8_t>(first + 1);
+  state_.deviceAddress = first;
+  if (!state_.PlaceCommand(CMD_ReadName)) {
+    state_.deviceAddress = savedAddress_;
+    return false;
+  }
+  resumeAfterFound_ = false;
+  scanning_ = true;
+  return true;
+}
+
+SearchStep DeviceSearch::OnResult(int code, int flag) {
+  if (!scanning_ || code != CMD_ReadName) return SearchStep::Ignored;
+  const std::uint8_t address = state_.deviceAddress.load();
+  if (flag == 1) {
+    startAddress_ = address;
+    resumeAfterFound_ = true;
+    scanning_ = false;
+    return SearchStep::Found;
+  }
+  if (address == kLastAddress) {
+    scanning_ = false;
+    return SearchStep::Exhausted;
+  }
+  state_.deviceAddress = static_cast<std::uint8_t>(address + 1);
+  state_.PlaceCommand(CMD_ReadName);
+  return SearchStep::Probing;
+}
+
+void DeviceSearch::Cancel() {
+  if (scanning_) {
+    // A probe placed but not yet taken is withdrawn; one on the line ends unseen.
+    int placed = CMD_ReadName;
+    state_.nextCommand.compare_exchange_strong(placed, 0);
+  }
+  scanning_ = false;
+  state_.deviceAddress = savedAddress_;
+}
+
+}  // namespace kvn

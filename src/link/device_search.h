@@ -1,0 +1,46 @@
+// The device search: scans bus addresses upward from a start address, asking each for its model
+// name, and stops at the first that answers with it. The scan moves deviceAddress itself, so every
+// probe is an ordinary CMD_ReadName of the engine at the address under test; the next probe is
+// placed when the engine has reported on the last.
+#pragma once
+
+#include <cstdint>
+
+#include "link/link_state.h"
+
+namespace kvn {
+
+enum class SearchStep {
+  Ignored,    // not a probe result, or no scan runs
+  Probing,    // no device there: the next address is being probed
+  Found,      // the device at probeAddress() has the model name
+  Exhausted,  // nothing answered up to 0xFF
+};
+
+class DeviceSearch {
+ public:
+  // Remembers deviceAddress as it is now: the first start address, and what Cancel restores.
+  explicit DeviceSearch(LinkState& state);
+
+  std::uint8_t startAddress() const { return startAddress_; }
+  void SetStartAddress(std::uint8_t address) { startAddress_ = address; }
+
+  // Places the first probe: at the start address, or one above the device found last (0xFF
+  // wraps to 0x00). False when the command could not be placed (a flash transfer runs).
+  bool Start();
+  // A result for the search receiver.
+  SearchStep OnResult(int code, int flag);
+  bool scanning() const { return scanning_; }
+  std::uint8_t probeAddress() const { return state_.deviceAddress.load(); }
+  // Ends the search and puts deviceAddress back; a probe still under way is ignored.
+  void Cancel();
+
+ private:
+  LinkState& state_;
+  const std::uint8_t savedAddress_;
+  std::uint8_t startAddress_;
+  bool resumeAfterFound_ = false;
+  bool scanning_ = false;
+};
+
+}  // namespace kvn
