@@ -50,6 +50,8 @@ class ParameterPagesTest : public QObject {
   void init();
   void cleanup();
 
+  void pageCommandsReachTheController_data();
+  void pageCommandsReachTheController();
   void settingsReadFillsTheOutputButtons();
   void outputButtonsMarkOutputsAndTheirByteBits();
   void dacButtonSendsBothValuesAndSelectsItsOwn();
@@ -147,6 +149,61 @@ void ParameterPagesTest::waitForReadBack(int writeCode, int readCode) {
         return write != handled.end() && std::find(write, handled.end(), read) != handled.end();
       }(),
       kWait);
+}
+
+void ParameterPagesTest::pageCommandsReachTheController_data() {
+  QTest::addColumn<bool>("calibration");  // else the outputs/address page
+  QTest::addColumn<QString>("menuItem");  // empty: click `buttonName` instead
+  QTest::addColumn<QString>("buttonName");
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<QByteArray>("data");  // empty: not compared
+  const QByteArray any;
+  QTest::newRow("116") << false << "Прочитать параметры управления" << "" << "read-settings" << any;
+  QTest::newRow("120") << false << "Записать параметры управления" << "" << "write-settings" << any;
+  QTest::newRow("124") << false << "Записать новый адрес" << "" << "write-address"
+                       << QByteArray::fromHex("7070");
+  QTest::newRow("117") << false << "Прочитать серийный номер" << "" << "read-version" << any;
+  QTest::newRow("122") << false << "Записать серийный номер" << "" << "write-sn" << any;
+  QTest::newRow("123") << false << "Задать состояние выходов" << "" << "outputs" << any;
+  QTest::newRow("1000") << false << "" << "setOutputsButton" << "outputs" << any;
+  QTest::newRow("1001") << false << "" << "setDacButton1" << "dac"
+                        << QByteArray::fromHex("01000000");
+  QTest::newRow("1003") << false << "" << "driveOnButton" << "drive-power"
+                        << QByteArray::fromHex("0001");
+  QTest::newRow("1004") << false << "" << "driveOffButton" << "drive-power"
+                        << QByteArray::fromHex("0000");
+  QTest::newRow("115") << true << "Прочитать калибровочные константы" << "" << "read-calibration"
+                       << any;
+  QTest::newRow("121") << true << "Записать калибровочные константы" << "" << "write-calibration"
+                       << any;
+  QTest::newRow("32778") << true << "Калибровать начальную точку" << "" << "calibrate"
+                         << QByteArray::fromHex("0000");
+}
+
+void ParameterPagesTest::pageCommandsReachTheController() {
+  QFETCH(bool, calibration);
+  QFETCH(QString, menuItem);
+  QFETCH(QString, buttonName);
+  QFETCH(QString, request);
+  QFETCH(QByteArray, data);
+  openWindow();
+  // Past the first block reads, so that a read asked for here is the page's own.
+  waitForBlockReads();
+  CPMXSheet* sheet = w_->window->sheet();
+  if (calibration) sheet->setCurrentIndex(kCalibrationTab);
+  const std::size_t before = w_->controller.log().size();
+  if (menuItem.isEmpty()) {
+    button(qPrintable(buttonName))->click();
+  } else {
+    chooseFromPageMenu(sheet->currentWidget(), menuItem);
+  }
+  const sim::LoggedRequest seen = waitForRequest(request.toStdString(), before);
+  QCOMPARE(QString::fromLatin1(seen.command.data(), int(seen.command.size())), request);
+  if (!data.isEmpty()) {
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(seen.data.data()), int(seen.data.size())),
+             data);
+  }
+  QVERIFY(w_->messages.questions.empty());
 }
 
 // The Part's example: start outputs 0x05, loss outputs defined 0x03 with values 0x01.
