@@ -50,6 +50,7 @@ class ParameterPagesTest : public QObject {
   void init();
   void cleanup();
 
+  void pagesStartFromTheLoadedFile();
   void pageCommandsReachTheController_data();
   void pageCommandsReachTheController();
   void settingsReadFillsTheOutputButtons();
@@ -149,6 +150,33 @@ void ParameterPagesTest::waitForReadBack(int writeCode, int readCode) {
         return write != handled.end() && std::find(write, handled.end(), read) != handled.end();
       }(),
       kWait);
+}
+
+// Before anything is read the pages show the parameter file loaded at start-up; the calibration
+// codes wait for the controller's own.
+void ParameterPagesTest::pagesStartFromTheLoadedFile() {
+  LinkState loaded;
+  loaded.settingsCopy.norm[0] = 1111;
+  loaded.settingsCopy.startOutputs = 0x01;
+  loaded.settingsCopy.lossDefined = 0x02;
+  loaded.calibrationCopy.channels[0].startValue = 12.5F;
+  loaded.calibrationCopy.channels[0].startCode = 0x0CCC;
+  const DialogUnits units;
+  CSettingsPage settings(loaded, w_->messages, units);
+  CCalibratePage calibration(loaded, w_->messages, units);
+  auto child = [](QWidget& page, const char* name) {
+    return page.findChild<QWidget*>(QLatin1String(name))->property("text").toString();
+  };
+  const QStringList shown{child(settings, "normEdit1"), child(settings, "startButton1"),
+                          child(settings, "lossButton1"), child(settings, "lossButton2"),
+                          child(calibration, "startValueEdit1"),
+                          child(calibration, "startCodeLabel1")};
+  QCOMPARE(shown, (QStringList{"1111", "1", "X", "0", "12.50", "0x0000"}));
+
+  settings.CommitEdits();
+  QCOMPARE(std::uint16_t{loaded.settingsCopy.norm[0]}, std::uint16_t{1111});
+  calibration.RefreshFromBlock();
+  QCOMPARE(child(calibration, "startCodeLabel1"), QStringLiteral("0x0CCC"));
 }
 
 void ParameterPagesTest::pageCommandsReachTheController_data() {

@@ -19,6 +19,8 @@ struct Column {
   int unit;
 };
 constexpr Column kColumns[2] = {{22, 38, 107, 157, 192}, {233, 249, 323, 374, 408}};
+constexpr const char* kRowLabels[4] = {"Начальная точка:", "Конечная точка:",
+                                       "MIN (неисправн.):", "MAX (неисправн.):"};
 
 std::string Numbered(const char* name, int number) { return name + std::to_string(number); }
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -69,9 +71,7 @@ void CCalibratePage::BuildChannel(int r) {
   const int* rows = kRowTops[r % 3];
   const int n = r + 1;
   AddLabel(std::to_string(n).c_str(), {column.number, rows[0] + 2, 10, 8});
-  const char* rowLabels[4] = {"Начальная точка:", "Конечная точка:", "MIN (неисправн.):",
-                              "MAX (неисправн.):"};
-  for (int row = 0; row < 4; ++row) AddLabel(rowLabels[row], {column.label, rows[row] + 2, 68, 8});
+  for (int row = 0; row < 4; ++row) AddLabel(kRowLabels[row], {column.label, rows[row] + 2, 68, 8});
 
   ChannelControls& controls = channels_[r];
   controls.startValue =

@@ -1,5 +1,7 @@
 #include "ui/pages/pmx_sheet.h"
 
+#include <initializer_list>
+
 #include "ui/main/dialog_units.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/parameter_page.h"
@@ -38,10 +40,8 @@ void CPMXSheet::CommitVisiblePage() {
 }
 
 void CPMXSheet::RefreshPagesFromFile() {
-  for (CParameterPage* page : {static_cast<CParameterPage*>(settingsPage_),
-                               static_cast<CParameterPage*>(calibratePage_), regulatePage_}) {
-    page->RefreshFromFile();
-  }
+  const std::initializer_list<CParameterPage*> pages{settingsPage_, calibratePage_, regulatePage_};
+  for (CParameterPage* page : pages) page->RefreshFromFile();
 }
 
 }  // namespace kvn
