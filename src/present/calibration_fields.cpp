@@ -14,8 +14,7 @@ CalibrationView ViewOfCalibration(const CalibrationBlock& block) {
     const ChannelCalibration channel = block.channels[r];
     ChannelView& shown = view.channels[r];
     shown.startValue = FormatFixed(channel.startValue, 2);
-    shown.endValue =
-        FormatFixed(static_cast<double>(channel.startValue) + channel.valueSpan, 2);
+    shown.endValue = FormatFixed(static_cast<double>(channel.startValue) + channel.valueSpan, 2);
     shown.startCode = Sprintf("0x%04X", unsigned{channel.startCode});
     shown.endCode = Sprintf("0x%04X", unsigned{channel.startCode} + channel.codeSpan);
     shown.faultMin = Sprintf("%04X", unsigned{channel.faultMin});
@@ -50,10 +49,9 @@ std::uint8_t CommitCalibration(CalibrationEdits& edits, CalibrationBlock& block)
 
   // Typed as a signed 32-bit number and kept as its 32 bits, so -1 stands for 4294967295;
   // beyond what 32 bits hold either way, the nearest end.
-  const std::int64_t quartz =
-      std::clamp<std::int64_t>(ParseDecimalInteger(edits.quartz),
-                               std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::uint32_t>::max());
+  const std::int64_t quartz = std::clamp<std::int64_t>(ParseDecimalInteger(edits.quartz),
+                                                       std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::uint32_t>::max());
   block.quartzHz = static_cast<std::uint32_t>(quartz);
   edits.quartz = std::to_string(std::uint32_t{block.quartzHz});
   return static_cast<std::uint8_t>(number.value - 1);

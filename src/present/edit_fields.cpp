@@ -14,7 +14,8 @@ CommittedInteger CommitDecimal(std::string_view text, IntegerLimits limits) {
 
 CommittedInteger CommitDecimalLow16(std::string_view text) {
   // The two's complement low bits, also for negative and saturated values.
-  const auto low = static_cast<std::uint16_t>(static_cast<std::uint64_t>(ParseDecimalInteger(text)));
+  const auto low =
+      static_cast<std::uint16_t>(static_cast<std::uint64_t>(ParseDecimalInteger(text)));
   return {low, std::to_string(low)};
 }
 
@@ -36,9 +37,12 @@ CommittedReal CommitFloat(std::string_view text, float limit, int decimals) {
 
 const char* StateButtonText(int state) {
   switch (state) {
-    case 0: return "0";
-    case 1: return "1";
-    default: return "X";
+    case 0:
+      return "0";
+    case 1:
+      return "1";
+    default:
+      return "X";
   }
 }
 

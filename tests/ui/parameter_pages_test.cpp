@@ -1,8 +1,6 @@
 // The outputs/address and calibration pages against a simulated controller: what a read shows,
 // what the buttons and menus send, writes that the controller reads back as the page showed
 // them, the calibration question, and a parameter file loaded into every page.
-#include <QtTest>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -10,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <cstring>
 
 #include "app/param_file.h"
@@ -167,10 +166,10 @@ void ParameterPagesTest::pagesStartFromTheLoadedFile() {
   auto child = [](QWidget& page, const char* name) {
     return page.findChild<QWidget*>(QLatin1String(name))->property("text").toString();
   };
-  const QStringList shown{child(settings, "normEdit1"), child(settings, "startButton1"),
-                          child(settings, "lossButton1"), child(settings, "lossButton2"),
-                          child(calibration, "startValueEdit1"),
-                          child(calibration, "startCodeLabel1")};
+  const QStringList shown{
+      child(settings, "normEdit1"),          child(settings, "startButton1"),
+      child(settings, "lossButton1"),        child(settings, "lossButton2"),
+      child(calibration, "startValueEdit1"), child(calibration, "startCodeLabel1")};
   QCOMPARE(shown, (QStringList{"1111", "1", "X", "0", "12.50", "0x0000"}));
 
   settings.CommitEdits();
@@ -186,26 +185,45 @@ void ParameterPagesTest::pageCommandsReachTheController_data() {
   QTest::addColumn<QString>("request");
   QTest::addColumn<QByteArray>("data");  // empty: not compared
   const QByteArray any;
-  QTest::newRow("116") << false << "Прочитать параметры управления" << "" << "read-settings" << any;
-  QTest::newRow("120") << false << "Записать параметры управления" << "" << "write-settings" << any;
-  QTest::newRow("124") << false << "Записать новый адрес" << "" << "write-address"
-                       << QByteArray::fromHex("7070");
-  QTest::newRow("117") << false << "Прочитать серийный номер" << "" << "read-version" << any;
-  QTest::newRow("122") << false << "Записать серийный номер" << "" << "write-sn" << any;
-  QTest::newRow("123") << false << "Задать состояние выходов" << "" << "outputs" << any;
-  QTest::newRow("1000") << false << "" << "setOutputsButton" << "outputs" << any;
-  QTest::newRow("1001") << false << "" << "setDacButton1" << "dac"
-                        << QByteArray::fromHex("01000000");
-  QTest::newRow("1003") << false << "" << "driveOnButton" << "drive-power"
-                        << QByteArray::fromHex("0001");
-  QTest::newRow("1004") << false << "" << "driveOffButton" << "drive-power"
-                        << QByteArray::fromHex("0000");
-  QTest::newRow("115") << true << "Прочитать калибровочные константы" << "" << "read-calibration"
-                       << any;
-  QTest::newRow("121") << true << "Записать калибровочные константы" << "" << "write-calibration"
-                       << any;
-  QTest::newRow("32778") << true << "Калибровать начальную точку" << "" << "calibrate"
-                         << QByteArray::fromHex("0000");
+  QTest::newRow("116") << false << "Прочитать параметры управления"
+                       << ""
+                       << "read-settings" << any;
+  QTest::newRow("120") << false << "Записать параметры управления"
+                       << ""
+                       << "write-settings" << any;
+  QTest::newRow("124") << false << "Записать новый адрес"
+                       << ""
+                       << "write-address" << QByteArray::fromHex("7070");
+  QTest::newRow("117") << false << "Прочитать серийный номер"
+                       << ""
+                       << "read-version" << any;
+  QTest::newRow("122") << false << "Записать серийный номер"
+                       << ""
+                       << "write-sn" << any;
+  QTest::newRow("123") << false << "Задать состояние выходов"
+                       << ""
+                       << "outputs" << any;
+  QTest::newRow("1000") << false << ""
+                        << "setOutputsButton"
+                        << "outputs" << any;
+  QTest::newRow("1001") << false << ""
+                        << "setDacButton1"
+                        << "dac" << QByteArray::fromHex("01000000");
+  QTest::newRow("1003") << false << ""
+                        << "driveOnButton"
+                        << "drive-power" << QByteArray::fromHex("0001");
+  QTest::newRow("1004") << false << ""
+                        << "driveOffButton"
+                        << "drive-power" << QByteArray::fromHex("0000");
+  QTest::newRow("115") << true << "Прочитать калибровочные константы"
+                       << ""
+                       << "read-calibration" << any;
+  QTest::newRow("121") << true << "Записать калибровочные константы"
+                       << ""
+                       << "write-calibration" << any;
+  QTest::newRow("32778") << true << "Калибровать начальную точку"
+                         << ""
+                         << "calibrate" << QByteArray::fromHex("0000");
 }
 
 void ParameterPagesTest::pageCommandsReachTheController() {
@@ -472,7 +490,7 @@ void ParameterPagesTest::openedParameterFileReachesEveryPage() {
   QTimer chooser;
   connect(&chooser, &QTimer::timeout, this, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
+    if (!dialog) return;
     chooser.stop();
     // Typed as a user types it: the dialog's model may not have listed the folder yet.
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);

@@ -19,8 +19,8 @@ struct Column {
   int unit;
 };
 constexpr Column kColumns[2] = {{22, 38, 107, 157, 192}, {233, 249, 323, 374, 408}};
-constexpr const char* kRowLabels[4] = {"Начальная точка:", "Конечная точка:",
-                                       "MIN (неисправн.):", "MAX (неисправн.):"};
+constexpr const char* kRowLabels[4] = {
+    "Начальная точка:", "Конечная точка:", "MIN (неисправн.):", "MAX (неисправн.):"};
 
 std::string Numbered(const char* name, int number) { return name + std::to_string(number); }
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -74,15 +74,14 @@ void CCalibratePage::BuildChannel(int r) {
   for (int row = 0; row < 4; ++row) AddLabel(kRowLabels[row], {column.label, rows[row] + 2, 68, 8});
 
   ChannelControls& controls = channels_[r];
-  controls.startValue =
-      AddEdit(Numbered("startValueEdit", n).c_str(), {column.edit, rows[0], 41, 12},
-              EditStyle::Centred);
-  controls.endValue = AddEdit(Numbered("endValueEdit", n).c_str(),
-                              {column.edit, rows[1], 41, 12}, EditStyle::Centred);
-  controls.faultMin = AddEdit(Numbered("faultMinEdit", n).c_str(),
-                              {column.edit, rows[2], 41, 12}, EditStyle::Centred);
-  controls.faultMax = AddEdit(Numbered("faultMaxEdit", n).c_str(),
-                              {column.edit, rows[3], 41, 12}, EditStyle::Centred);
+  controls.startValue = AddEdit(Numbered("startValueEdit", n).c_str(),
+                                {column.edit, rows[0], 41, 12}, EditStyle::Centred);
+  controls.endValue = AddEdit(Numbered("endValueEdit", n).c_str(), {column.edit, rows[1], 41, 12},
+                              EditStyle::Centred);
+  controls.faultMin = AddEdit(Numbered("faultMinEdit", n).c_str(), {column.edit, rows[2], 41, 12},
+                              EditStyle::Centred);
+  controls.faultMax = AddEdit(Numbered("faultMaxEdit", n).c_str(), {column.edit, rows[3], 41, 12},
+                              EditStyle::Centred);
   controls.startCode = AddLabel("0x0000", {column.code, rows[0] + 2, 28, 12});
   controls.startCode->setObjectName(QString::fromStdString(Numbered("startCodeLabel", n)));
   controls.endCode = AddLabel("0x0000", {column.code, rows[1] + 2, 28, 12});

@@ -55,9 +55,14 @@ QLineEdit* CParameterPage::MakeEdit(const char* name, const DuRect& rect, EditSt
   edit->setObjectName(QLatin1String(name));
   edit->setGeometry(Pixels(rect));
   switch (style) {
-    case EditStyle::Plain: break;
-    case EditStyle::Centred: edit->setAlignment(Qt::AlignHCenter); break;
-    case EditStyle::ReadOnly: edit->setReadOnly(true); break;
+    case EditStyle::Plain:
+      break;
+    case EditStyle::Centred:
+      edit->setAlignment(Qt::AlignHCenter);
+      break;
+    case EditStyle::ReadOnly:
+      edit->setReadOnly(true);
+      break;
     case EditStyle::DigitsOnly:
       // Typing takes digits only; what is set or pasted in other ways the commit still limits.
       edit->setValidator(
@@ -95,8 +100,7 @@ QCheckBox* CParameterPage::AddCheckBox(const char* name, const char* text, const
   return box;
 }
 
-QRadioButton* CParameterPage::AddRadioButton(const char* name, const char* text,
-                                             const DuRect& rect,
+QRadioButton* CParameterPage::AddRadioButton(const char* name, const char* text, const DuRect& rect,
                                              const std::function<void()>& onClick) {
   auto* radio = new QRadioButton(QString::fromUtf8(text), this);
   radio->setObjectName(QLatin1String(name));

@@ -104,8 +104,8 @@ void CSettingsPage::BuildOutputControl() {
     const bool hardware = k < kSettingsOutputs;
     const int x = hardware ? kOutputColumns[k] : kSoftwareColumns[k - kSettingsOutputs];
     AddLabel(std::to_string(k + 1).c_str(), {x, 186, 18, 8}, Qt::AlignHCenter);
-    outputControl_[k] = AddStateButton(Numbered("outputButton", k + 1).c_str(), 3,
-                                       {x, 198, 18, 12}, [this, k] { OnOutputControl(k); });
+    outputControl_[k] = AddStateButton(Numbered("outputButton", k + 1).c_str(), 3, {x, 198, 18, 12},
+                                       [this, k] { OnOutputControl(k); });
     outputControl_[k]->setState(kUndefinedState);
   }
   AddLabel("Насос №1", {232, 214, 40, 8}, Qt::AlignHCenter);
@@ -131,8 +131,7 @@ void CSettingsPage::BuildDacControl() {
 void CSettingsPage::BuildDriveControl() {
   AddGroup("Управление ПЧ", {305, 238, 93, 54});
   AddButton("driveOnButton", "Включить ПЧ", {322, 251, 61, 13}, [this] { SetDrivePower(true); });
-  AddButton("driveOffButton", "Отключить ПЧ", {322, 270, 61, 13},
-            [this] { SetDrivePower(false); });
+  AddButton("driveOffButton", "Отключить ПЧ", {322, 270, 61, 13}, [this] { SetDrivePower(false); });
 }
 
 void CSettingsPage::BuildAddress() {

@@ -14,10 +14,10 @@ TEST(SettingsFields, NewAddressIsLimitedInEitherRadix) {
     std::int64_t value;
     const char* shown;
   } cases[] = {
-      {"5", true, 0x10, "10"},    {"FF", true, 0xEF, "EF"},   {"7f", true, 0x7F, "7F"},
+      {"5", true, 0x10, "10"},    {"FF", true, 0xEF, "EF"},  {"7f", true, 0x7F, "7F"},
       {"170", true, 0x70, "70"},  // the low 8 bits of 0x170
-      {"300", false, 44, "44"},   {"16", false, 16, "16"},    {"15", false, 16, "16"},
-      {"240", false, 239, "239"}, {"-1", false, 239, "239"},  {"abc", false, 16, "16"},
+      {"300", false, 44, "44"},   {"16", false, 16, "16"},   {"15", false, 16, "16"},
+      {"240", false, 239, "239"}, {"-1", false, 239, "239"}, {"abc", false, 16, "16"},
       {"", true, 0x10, "10"},
   };
   for (const auto& c : cases) {
