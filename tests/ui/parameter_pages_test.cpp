@@ -15,6 +15,7 @@
 #include "link/commands.h"
 #include "simulated_window.h"
 #include "ui/pages/calibrate_page.h"
+#include "ui/pages/page_controls.h"
 #include "ui/pages/pmx_sheet.h"
 #include "ui/pages/settings_page.h"
 
@@ -49,6 +50,7 @@ class ParameterPagesTest : public QObject {
   void init();
   void cleanup();
 
+  void sharedControlsCycleAndCommit();
   void pagesStartFromTheLoadedFile();
   void pageCommandsReachTheController_data();
   void pageCommandsReachTheController();
@@ -149,6 +151,38 @@ void ParameterPagesTest::waitForReadBack(int writeCode, int readCode) {
         return write != handled.end() && std::find(write, handled.end(), read) != handled.end();
       }(),
       kWait);
+}
+
+// The state button every page uses for "0"/"1"/"X", and the combo box that commits its choice
+// when its list closes or it loses the focus.
+void ParameterPagesTest::sharedControlsCycleAndCommit() {
+  QWidget host;
+  CStateButton twoState(2, &host);
+  CStateButton threeState(3, &host);
+  QStringList texts;
+  for (int i = 0; i < 3; ++i) {
+    twoState.click();
+    threeState.click();
+    texts << twoState.text() + threeState.text();
+  }
+  QCOMPARE(texts, (QStringList{"11", "0X", "10"}));
+  threeState.setState(7);
+  QCOMPARE(threeState.state(), 2);
+
+  CCommitCombo combo(&host);
+  auto* other = new QLineEdit(&host);
+  combo.addItems({QStringLiteral("Не назначен"), QStringLiteral("Частота ПЧ*")});
+  std::vector<int> committed;
+  connect(&combo, &CCommitCombo::committed, this, [&](int item) { committed.push_back(item); });
+  host.show();
+  host.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&host));
+  combo.setFocus();
+  combo.setCurrentIndex(1);
+  other->setFocus();
+  combo.showPopup();
+  combo.hidePopup();
+  QCOMPARE(committed, (std::vector<int>{1, 1}));
 }
 
 // Before anything is read the pages show the parameter file loaded at start-up; the calibration
