@@ -11,11 +11,11 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // text is UTF-8; the user acknowledges it with OK.
   virtual void showMessage(const std::string& text) = 0;
-  // A question answered with OK (true) or Cancel. A sink that cannot ask anybody shows it as a
-  // message and goes on as if OK had been pressed.
+  // A question with OK and Cancel; true for OK. A sink that cannot ask shows the text and answers
+  // Cancel, so nothing waiting for the user's say goes ahead without it.
   virtual bool askOkCancel(const std::string& text) {
     showMessage(text);
-    return true;
+    return false;
   }
 };
 

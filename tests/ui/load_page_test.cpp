@@ -217,7 +217,7 @@ void LoadPageTest::closingDuringATransferAsksAndStopsAfterTheCommandOnTheLine() 
   Child<QPushButton>("loadButton")->click();
   QTRY_VERIFY_WITH_TIMEOUT(Count(w_->requestsSince(0), "flash-page") >= 1, kWait);
 
-  w_->messages.answer = false;
+  w_->messages.answerOk = false;
   w_->window->close();
   QCOMPARE(w_->messages.questions, std::vector<std::string>{kCloseDuringTransferText});
   QVERIFY(w_->window->isVisible());
@@ -225,7 +225,7 @@ void LoadPageTest::closingDuringATransferAsksAndStopsAfterTheCommandOnTheLine() 
   const std::size_t blocks = Count(w_->requestsSince(0), "flash-block");
   QTRY_VERIFY_WITH_TIMEOUT(Count(w_->requestsSince(0), "flash-block") > blocks, kWait);
 
-  w_->messages.answer = true;
+  w_->messages.answerOk = true;
   w_->window->close();
   QCOMPARE(w_->messages.questions.size(), std::size_t{2});
   QVERIFY(!w_->window->isVisible());

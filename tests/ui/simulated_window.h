@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QUrl>
 #include <memory>
@@ -22,11 +23,11 @@ class RecordingSink : public MessageSink {
   void showMessage(const std::string& text) override { texts.push_back(text); }
   bool askOkCancel(const std::string& text) override {
     questions.push_back(text);
-    return answer;
+    return answerOk;
   }
   std::vector<std::string> texts;
   std::vector<std::string> questions;
-  bool answer = true;  // OK
+  bool answerOk = true;  // the answer to every question
 };
 
 // Catches what the window asks the desktop to open, so no viewer starts.
@@ -53,6 +54,7 @@ class SimulatedWindow {
   void openWindow();
 
   QLabel* label(const char* name) const;
+  QLineEdit* edit(const char* name) const;
   QTableWidget* list(const char* name) const;
   QString cell(const char* listName, int row, int column) const;
   // A menu item of the window, by its text.

@@ -21,14 +21,14 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
-void FileCommands::Open() {
+bool FileCommands::Open() {
   const QString path = QFileDialog::getOpenFileName(
       owner_, QStringLiteral("Открыть Файл..."), QString(), FileFilters().join(QStringLiteral(";;")));
   // A path the name field cannot hold is neither loaded nor kept: every later Save would fail.
   const std::string chosen = LocalPath(path);
-  if (path.isEmpty() || !ParamFilePathFits(chosen)) return;
+  if (path.isEmpty() || !ParamFilePathFits(chosen)) return false;
   state_.paramFilePath = chosen;
-  LoadParameters(state_, messages_);
+  return LoadParameters(state_, messages_);
 }
 
 void FileCommands::Save() { SaveParameters(state_, messages_); }

@@ -15,9 +15,9 @@ class FileCommands {
   FileCommands(QWidget* owner, LinkState& state, MessageSink& messages)
       : owner_(owner), state_(state), messages_(messages) {}
 
-  // Asks for a file, makes it the current parameter file and loads it. Open and SaveAs leave a
-  // path longer than the file's name field alone: nothing is loaded or saved.
-  void Open();
+  // Asks for a file, makes it the current parameter file and loads it; true when the state now
+  // holds the file's values. A path longer than the file's name field is neither loaded nor kept.
+  bool Open();
   // Writes the current parameter file.
   void Save();
   // Asks for a name (an existing file is replaced without a question), then saves there.

@@ -25,7 +25,10 @@ void MessageBoxSink::showMessage(const std::string& text) {
 }
 
 bool MessageBoxSink::askOkCancel(const std::string& text) {
-  if (NobodyCanSeeABox()) return MessageSink::askOkCancel(text);
+  if (NobodyCanSeeABox()) {
+    std::cerr << "kvn5412ds: " << text << " (cancelled: no one can answer)" << std::endl;
+    return false;
+  }
   QMessageBox box(QMessageBox::Question, QStringLiteral("KVN5412-27ds"),
                   QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, owner_);
   return box.exec() == QMessageBox::Ok;

@@ -1,7 +1,8 @@
 // The one way the window side shows a message: a modal box with an OK button, or OK and Cancel
 // for a question. Where nobody can see a box (the offscreen and minimal platforms of CI and
-// screenshots) the text goes to stderr instead and a question counts as OK, so that nothing waits
-// for a click that never comes. Tests put a recorder in its place.
+// screenshots) the text goes to stderr instead and a question counts as Cancel, so that nothing
+// waits for a click that never comes and nothing goes ahead without the user's say. Tests put a
+// recorder in its place.
 #pragma once
 
 #include <QPointer>

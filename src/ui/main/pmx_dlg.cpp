@@ -26,8 +26,11 @@
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
+#include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
+#include "ui/pages/parameter_page.h"
 #include "ui/pages/pmx_sheet.h"
+#include "ui/pages/settings_page.h"
 
 namespace kvn {
 namespace {
@@ -167,7 +170,7 @@ void CPMXDlg::BuildPollLine() {
 }
 
 void CPMXDlg::PlaceSheet() {
-  sheet_ = new CPMXSheet(du_, state_, messages_, client_);
+  sheet_ = new CPMXSheet(state_, messages_, du_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
   const QSize natural = sheet_->sizeHint();
   sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
@@ -237,6 +240,9 @@ void CPMXDlg::mousePressEvent(QMouseEvent* event) {
 void CPMXDlg::Place(int code) { state_.PlaceCommand(code); }
 
 void CPMXDlg::OnCommand(int command) {
+  // The menu bar takes no focus from the page's edits: what a command sends or saves is what the
+  // page shows only once the page has committed.
+  sheet_->CommitVisiblePage();
   switch (command) {
     case kMenuReadCalibration: Place(CMD_ReadCalibrate); break;
     case kMenuReadSettings: Place(CMD_ReadSettings); break;
@@ -254,18 +260,19 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuSetOutputs: Place(CMD_SetDOuts); break;
     // The address the outputs/address page has put into newAddress, as that page's own item does.
     case kMenuWriteAddress: Place(CMD_WriteAddress); break;
+    // A calibration changes the controller for good: the menu asks as the page's buttons do.
     case kMenuCalibrateStart:
-      state_.calibPoint = 0;
-      Place(CMD_ChannelCalibrate);
+      sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::Start);
       break;
     case kMenuCalibrateEnd:
-      state_.calibPoint = 1;
-      Place(CMD_ChannelCalibrate);
+      sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::End);
       break;
     case kMenuResetAlarms: Place(CMD_ResetErrors); break;
     case kMenuPort: ChoosePort(); break;
     case kMenuSearch: SearchDevice(); break;
-    case kMenuOpen: files_.Open(); break;
+    case kMenuOpen:
+      if (files_.Open()) sheet_->RefreshPagesFromFile();
+      break;
     case kMenuSave: files_.Save(); break;
     case kMenuSaveAs: files_.SaveAs(); break;
     case kMenuExit: close(); break;
@@ -296,8 +303,12 @@ void CPMXDlg::SearchDevice() {
   if (dialog.exec() == QDialog::Accepted) TakeFoundAddress();
 }
 
-// Every block is read afresh from the device at the address now in use.
-void CPMXDlg::TakeFoundAddress() { state_.ClearReadFlags(); }
+// The outputs/address page shows the address now in use, and every block is read afresh from the
+// device there.
+void CPMXDlg::TakeFoundAddress() {
+  sheet_->settingsPage()->RefreshAddress();
+  state_.ClearReadFlags();
+}
 
 // --- link results ---
 
@@ -332,16 +343,22 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       break;
     case ResultWork::Calibration:
       state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);
+      sheet_->calibratePage()->RefreshFromBlock();
       break;
     case ResultWork::Settings:
       state_.CopyBlock(state_.settingsRx, state_.settingsCopy);
+      sheet_->settingsPage()->RefreshFromBlock();
       break;
     case ResultWork::Version: ShowVersion(); break;
     case ResultWork::Regulation:
       state_.CopyBlock(state_.regulationRx, state_.regulationCopy);
+      sheet_->regulatePage()->RefreshFromBlock();
       UpdateStatusView();
       break;
-    case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;
+    case ResultWork::WriteAddress:
+      state_.deviceAddress = state_.newAddress.load();
+      sheet_->settingsPage()->RefreshAddress();
+      break;
   }
 }
 

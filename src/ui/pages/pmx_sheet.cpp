@@ -1,26 +1,20 @@
 #include "ui/pages/pmx_sheet.h"
 
+#include <initializer_list>
+
 #include "ui/main/dialog_units.h"
+#include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
+#include "ui/pages/parameter_page.h"
+#include "ui/pages/settings_page.h"
 
 namespace kvn {
-namespace {
-
-// Every page template is 447 x 399 dialog units; the sheet takes its natural size from them.
-QWidget* MakePage(const DialogUnits& units, const char* name) {
-  auto* page = new QWidget;
-  page->setObjectName(QLatin1String(name));
-  page->setMinimumSize(units.size(447, 399));
-  return page;
-}
-
-}  // namespace
-
-CPMXSheet::CPMXSheet(const DialogUnits& units, LinkState& state, MessageSink& messages, QWidget* parent)
+CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits& units,
+                     QWidget* parent)
     : QTabWidget(parent),
-      settingsPage_(MakePage(units, "settingsPage")),
-      calibratePage_(MakePage(units, "calibratePage")),
-      regulatePage_(MakePage(units, "regulatePage")),
+      settingsPage_(new CSettingsPage(state, messages, units)),
+      calibratePage_(new CCalibratePage(state, messages, units)),
+      regulatePage_(new CParameterPage(state, messages, units, "regulatePage")),
       loadPage_(new CLoadPage(units, state, messages)) {
   loadPage_->setObjectName(QStringLiteral("loadPage"));
   // The tabs come in another order than the pages are made.
@@ -29,6 +23,15 @@ CPMXSheet::CPMXSheet(const DialogUnits& units, LinkState& state, MessageSink& me
   addTab(calibratePage_, QStringLiteral("Калибровка"));
   addTab(loadPage_, QStringLiteral("Загрузка"));
   setCurrentIndex(0);
+}
+
+void CPMXSheet::CommitVisiblePage() {
+  if (auto* page = qobject_cast<CParameterPage*>(currentWidget())) page->CommitEdits();
+}
+
+void CPMXSheet::RefreshPagesFromFile() {
+  const std::initializer_list<CParameterPage*> pages{settingsPage_, calibratePage_, regulatePage_};
+  for (CParameterPage* page : pages) page->RefreshFromFile();
 }
 
 }  // namespace kvn
