@@ -11,6 +11,12 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // text is UTF-8; the user acknowledges it with OK.
   virtual void showMessage(const std::string& text) = 0;
+  // A question with OK and Cancel; true for OK. A sink that cannot ask shows the text and answers
+  // Cancel, so nothing waiting for the user's say goes ahead without it.
+  virtual bool askOkCancel(const std::string& text) {
+    showMessage(text);
+    return false;
+  }
 };
 
 }  // namespace kvn

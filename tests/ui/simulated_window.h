@@ -20,7 +20,13 @@ namespace kvn::test {
 class RecordingSink : public MessageSink {
  public:
   void showMessage(const std::string& text) override { texts.push_back(text); }
+  bool askOkCancel(const std::string& text) override {
+    questions.push_back(text);
+    return answerOk;
+  }
   std::vector<std::string> texts;
+  std::vector<std::string> questions;
+  bool answerOk = true;  // the answer to every question
 };
 
 // Catches what the window asks the desktop to open, so no viewer starts.

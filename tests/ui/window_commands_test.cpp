@@ -14,6 +14,7 @@
 #include "ui/main/about_dlg.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/file_commands.h"
+#include "ui/pages/parameter_page.h"
 #include "ui/pages/pmx_sheet.h"
 #include "simulated_window.h"
 

@@ -21,12 +21,12 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
-void FileCommands::Open() {
+bool FileCommands::Open() {
   const QString path = QFileDialog::getOpenFileName(
       owner_, QStringLiteral("Открыть Файл..."), QString(), FileFilters().join(QStringLiteral(";;")));
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return false;
   state_.paramFilePath = LocalPath(path);
-  LoadParameters(state_, messages_);
+  return LoadParameters(state_, messages_);
 }
 
 void FileCommands::Save() { SaveParameters(state_, messages_); }

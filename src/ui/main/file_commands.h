@@ -15,8 +15,9 @@ class FileCommands {
   FileCommands(QWidget* owner, LinkState& state, MessageSink& messages)
       : owner_(owner), state_(state), messages_(messages) {}
 
-  // Asks for a file, makes it the current parameter file and loads it.
-  void Open();
+  // Asks for a file, makes it the current parameter file and loads it; true when the state now
+  // holds the file's values.
+  bool Open();
   // Writes the current parameter file.
   void Save();
   // Asks for a name (an existing file is replaced without a question), then saves there.

@@ -24,4 +24,14 @@ void MessageBoxSink::showMessage(const std::string& text) {
   box.exec();
 }
 
+bool MessageBoxSink::askOkCancel(const std::string& text) {
+  if (NobodyCanSeeABox()) {
+    std::cerr << "kvn5412ds: " << text << " (cancelled: no one can answer)" << std::endl;
+    return false;
+  }
+  QMessageBox box(QMessageBox::Question, QStringLiteral("KVN5412-27ds"),
+                  QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, owner_);
+  return box.exec() == QMessageBox::Ok;
+}
+
 }  // namespace kvn

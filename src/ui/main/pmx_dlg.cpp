@@ -22,6 +22,7 @@
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
+#include "ui/pages/parameter_page.h"
 #include "ui/pages/pmx_sheet.h"
 
 namespace kvn {
@@ -160,7 +161,7 @@ void CPMXDlg::BuildPollLine() {
 }
 
 void CPMXDlg::PlaceSheet() {
-  sheet_ = new CPMXSheet(du_, client_);
+  sheet_ = new CPMXSheet(state_, messages_, du_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
   const QSize natural = sheet_->sizeHint();
   sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
@@ -221,6 +222,9 @@ void CPMXDlg::mousePressEvent(QMouseEvent* event) {
 void CPMXDlg::Place(int code) { state_.PlaceCommand(code); }
 
 void CPMXDlg::OnCommand(int command) {
+  // The menu bar takes no focus from the page's edits: what a command sends or saves is what the
+  // page shows only once the page has committed.
+  sheet_->CommitVisiblePage();
   switch (command) {
     case kMenuReadCalibration: Place(CMD_ReadCalibrate); break;
     case kMenuReadSettings: Place(CMD_ReadSettings); break;
@@ -247,7 +251,9 @@ void CPMXDlg::OnCommand(int command) {
       Place(CMD_ChannelCalibrate);
       break;
     case kMenuResetAlarms: Place(CMD_ResetErrors); break;
-    case kMenuOpen: files_.Open(); break;
+    case kMenuOpen:
+      if (files_.Open()) sheet_->RefreshPagesFromFile();
+      break;
     case kMenuSave: files_.Save(); break;
     case kMenuSaveAs: files_.SaveAs(); break;
     case kMenuExit: close(); break;
@@ -295,13 +301,16 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       break;
     case ResultWork::Calibration:
       state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);
+      sheet_->calibratePage()->RefreshFromBlock();
       break;
     case ResultWork::Settings:
       state_.CopyBlock(state_.settingsRx, state_.settingsCopy);
+      sheet_->settingsPage()->RefreshFromBlock();
       break;
     case ResultWork::Version: ShowVersion(); break;
     case ResultWork::Regulation:
       state_.CopyBlock(state_.regulationRx, state_.regulationCopy);
+      sheet_->regulatePage()->RefreshFromBlock();
       UpdateStatusView();
       break;
     case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;

@@ -1,6 +1,7 @@
 #include "ui/pages/pmx_sheet.h"
 
 #include "ui/main/dialog_units.h"
+#include "ui/pages/parameter_page.h"
 
 namespace kvn {
 namespace {
@@ -15,11 +16,12 @@ QWidget* MakePage(const DialogUnits& units, const char* name) {
 
 }  // namespace
 
-CPMXSheet::CPMXSheet(const DialogUnits& units, QWidget* parent)
+CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits& units,
+                     QWidget* parent)
     : QTabWidget(parent),
-      settingsPage_(MakePage(units, "settingsPage")),
-      calibratePage_(MakePage(units, "calibratePage")),
-      regulatePage_(MakePage(units, "regulatePage")),
+      settingsPage_(new CParameterPage(state, messages, units, "settingsPage")),
+      calibratePage_(new CParameterPage(state, messages, units, "calibratePage")),
+      regulatePage_(new CParameterPage(state, messages, units, "regulatePage")),
       loadPage_(MakePage(units, "loadPage")) {
   // The tabs come in another order than the pages are made.
   addTab(settingsPage_, QStringLiteral("Выходы/Адрес"));
@@ -27,6 +29,16 @@ CPMXSheet::CPMXSheet(const DialogUnits& units, QWidget* parent)
   addTab(calibratePage_, QStringLiteral("Калибровка"));
   addTab(loadPage_, QStringLiteral("Загрузка"));
   setCurrentIndex(0);
+}
+
+void CPMXSheet::CommitVisiblePage() {
+  if (auto* page = qobject_cast<CParameterPage*>(currentWidget())) page->CommitEdits();
+}
+
+void CPMXSheet::RefreshPagesFromFile() {
+  for (CParameterPage* page : {settingsPage_, calibratePage_, regulatePage_}) {
+    page->RefreshFromFile();
+  }
 }
 
 }  // namespace kvn

@@ -4,29 +4,39 @@
 
 #include <QTabWidget>
 
+#include "app/messages.h"
+#include "link/link_state.h"
+
 namespace kvn {
 
+class CParameterPage;
 class DialogUnits;
 
 class CPMXSheet : public QTabWidget {
   Q_OBJECT
 
  public:
-  CPMXSheet(const DialogUnits& units, QWidget* parent);
+  CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits& units, QWidget* parent);
 
   // The pages keep the fixed size of their templates: the sheet's natural size is the smallest
   // that shows a whole page.
   QSize sizeHint() const override { return minimumSizeHint(); }
 
-  QWidget* settingsPage() const { return settingsPage_; }
-  QWidget* calibratePage() const { return calibratePage_; }
-  QWidget* regulatePage() const { return regulatePage_; }
+  CParameterPage* settingsPage() const { return settingsPage_; }
+  CParameterPage* calibratePage() const { return calibratePage_; }
+  CParameterPage* regulatePage() const { return regulatePage_; }
   QWidget* loadPage() const { return loadPage_; }
 
+  // The parameter page whose tab is shown commits its edits, so that a block written now is
+  // what that page shows. Pages out of sight committed when their edits lost the focus.
+  void CommitVisiblePage();
+  // After a parameter file has been loaded: every parameter page shows the state's new values.
+  void RefreshPagesFromFile();
+
  private:
-  QWidget* settingsPage_;
-  QWidget* calibratePage_;
-  QWidget* regulatePage_;
+  CParameterPage* settingsPage_;
+  CParameterPage* calibratePage_;
+  CParameterPage* regulatePage_;
   QWidget* loadPage_;
 };
 

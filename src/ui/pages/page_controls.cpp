@@ -1,0 +1,44 @@
+#include "ui/pages/page_controls.h"
+
+#include <QFocusEvent>
+#include <algorithm>
+
+#include "present/edit_fields.h"
+
+namespace kvn {
+
+CStateButton::CStateButton(int stateCount, QWidget* parent)
+    : QPushButton(parent), stateCount_(stateCount) {
+  setFlat(true);
+  // Checkable, so that a click runs nextCheckState; the state itself is kept here.
+  setCheckable(true);
+  setState(0);
+}
+
+void CStateButton::setState(int state) {
+  state_ = std::clamp(state, 0, stateCount_ - 1);
+  setChecked(state_ == 1);
+  setText(QString::fromLatin1(StateButtonText(state_)));
+}
+
+void CStateButton::nextCheckState() { setState((state_ + 1) % stateCount_); }
+
+CCommitCombo::CCommitCombo(QWidget* parent) : QComboBox(parent) {}
+
+void CCommitCombo::hidePopup() {
+  QComboBox::hidePopup();
+  emit committed(currentIndex());
+}
+
+void CCommitCombo::focusInEvent(QFocusEvent* event) {
+  QComboBox::focusInEvent(event);
+  emit focused();
+}
+
+void CCommitCombo::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  // Opening its own list moves the focus into the list; that is no loss of the focus.
+  if (event->reason() != Qt::PopupFocusReason) emit committed(currentIndex());
+}
+
+}  // namespace kvn
