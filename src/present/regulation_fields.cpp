@@ -1,9 +1,9 @@
 #include "present/regulation_fields.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "present/edit_fields.h"
 #include "present/format.h"
 #include "present/number_text.h"
 
@@ -42,20 +42,18 @@ void StoreAt(RegulationBlock& block, std::size_t offset, Value value) {
 std::span<const RegulationEdit, kRegulationEditCount> RegulationEdits() { return kEdits; }
 
 std::uint16_t WrappedWord(std::string_view text) {
-  // Two's complement: the low 16 bits of a negative number as of a positive one.
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(ParseDecimalInteger(text)));
+  return static_cast<std::uint16_t>(CommitDecimalLow16(text).value);
 }
 
 std::uint16_t ClampedWord(std::string_view text) {
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(
-      ParseDecimalInteger(text), 0, std::numeric_limits<std::uint16_t>::max()));
+  return static_cast<std::uint16_t>(
+      CommitDecimal(text, {0, std::numeric_limits<std::uint16_t>::max()}).value);
 }
 
 float NonNegativeFrequency(std::string_view text) {
-  const double value = ParseDecimalReal(text);
-  if (value <= 0.0) return 0.0f;
-  // A double beyond the float range has no float of its own; the controller gets a finite value.
-  return static_cast<float>(std::min<double>(value, std::numeric_limits<float>::max()));
+  // No upper limit but the float range, so the controller never gets an infinity.
+  const double read = CommitFloat(text, std::numeric_limits<float>::max(), 1).value;
+  return read > 0.0 ? static_cast<float>(read) : 0.0f;
 }
 
 std::string RegulationEditText(const RegulationBlock& block, const RegulationEdit& edit) {

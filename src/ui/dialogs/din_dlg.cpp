@@ -8,7 +8,7 @@
 #include "present/regulation_roles.h"
 #include "present/roles.h"
 #include "ui/main/dialog_units.h"
-#include "ui/pages/role_combo.h"
+#include "ui/pages/page_controls.h"
 
 namespace kvn {
 
@@ -37,17 +37,19 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
   role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   // The toggle comes first in the tab order: the role box commits only once the user goes to it.
-  normalToggle_ = new LevelToggle(this);
+  normalToggle_ = new CStateButton(2, this);
   normalToggle_->setObjectName(QStringLiteral("normalCheck"));
   normalToggle_->setGeometry(du.rect(19, 30, 18, 12));
-  normalToggle_->setLevel(NormalLevel(roleByte_));
+  normalToggle_->setState(NormalLevel(roleByte_) ? 1 : 0);
   connect(normalToggle_, &QPushButton::clicked, this, &CDInDlg::OnLevelClicked);
 
-  roleCombo_ = new RoleComboBox(InputRoleItems(), this);
+  roleCombo_ = new CCommitCombo(this);
   roleCombo_->setObjectName(QStringLiteral("roleCombo"));
+  for (const std::string& item : InputRoleItems()) roleCombo_->addItem(QString::fromStdString(item));
   roleCombo_->setGeometry(du.rect(46, 30, 144, 12));
+  roleCombo_->resize(roleCombo_->width(), roleCombo_->sizeHint().height());
   roleCombo_->setCurrentIndex(roleSelection_);
-  connect(roleCombo_, &RoleComboBox::committed, this, &CDInDlg::OnRoleCommitted);
+  connect(roleCombo_, &CCommitCombo::committed, this, &CDInDlg::OnRoleCommitted);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
@@ -60,13 +62,11 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CDInDlg::OnLevelClicked(bool level) {
-  normalToggle_->setLevel(level);
-  roleByte_ = WithNormalLevel(roleByte_, level);
+void CDInDlg::OnLevelClicked() {
+  roleByte_ = WithNormalLevel(roleByte_, normalToggle_->state() == 1);
 }
 
-void CDInDlg::OnRoleCommitted() {
-  const int item = roleCombo_->currentIndex();
+void CDInDlg::OnRoleCommitted(int item) {
   if (const auto refusal = InputRoleRefusal(regulation_, inputIndex_, roleSelection_, item)) {
     roleCombo_->setCurrentIndex(roleSelection_);
     messages_.showMessage(*refusal);

@@ -10,8 +10,8 @@
 
 namespace kvn {
 
-class LevelToggle;
-class RoleComboBox;
+class CCommitCombo;
+class CStateButton;
 
 class CDInDlg : public QDialog {
   Q_OBJECT
@@ -26,16 +26,16 @@ class CDInDlg : public QDialog {
   std::uint8_t roleByte() const { return roleByte_; }
 
  private:
-  void OnLevelClicked(bool level);
-  void OnRoleCommitted();
+  void OnLevelClicked();
+  void OnRoleCommitted(int item);
 
   const RegulationBlock& regulation_;
   MessageSink& messages_;
   const int inputIndex_;
   std::uint8_t roleByte_;
   int roleSelection_;
-  LevelToggle* normalToggle_;
-  RoleComboBox* roleCombo_;
+  CStateButton* normalToggle_;
+  CCommitCombo* roleCombo_;
 };
 
 }  // namespace kvn

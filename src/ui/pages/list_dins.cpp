@@ -4,14 +4,18 @@
 
 #include "present/input_assignment.h"
 #include "ui/dialogs/din_dlg.h"
-#include "ui/main/resources.h"
 
 namespace kvn {
+namespace {
 
-detail::ListImages::ListImages() : images(ListImageIcons()) {}
+// Every row shows the blank image: as no image at all, so the narrow "№" column keeps its
+// width for the number.
+const std::array<QIcon, 4> kBlankImages{};
+
+}  // namespace
 
 CListDIns::CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget* parent)
-    : ReportList(InputAssignmentColumns(), images, parent),
+    : ReportList(InputAssignmentColumns(), kBlankImages, parent),
       regulation_(regulation),
       messages_(messages) {}
 

@@ -2,27 +2,16 @@
 // opens the input's dialog; its OK stores the input's role byte into the window copy and shows it.
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
-#include <array>
 
 #include "app/messages.h"
 #include "link/blocks.h"
+#include "ui/dialogs/din_dlg.h"
 #include "ui/main/report_list.h"
 
 namespace kvn {
 
-class CDInDlg;
-
-namespace detail {
-// The list's images must exist before the list that shows them.
-struct ListImages {
-  ListImages();
-  std::array<QIcon, 4> images;
-};
-}  // namespace detail
-
-class CListDIns : private detail::ListImages, public ReportList {
+class CListDIns : public ReportList {
  public:
   CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget* parent);
 

@@ -2,6 +2,7 @@
 
 #include "ui/main/dialog_units.h"
 #include "ui/pages/parameter_page.h"
+#include "ui/pages/regulate_page.h"
 
 namespace kvn {
 namespace {
@@ -21,7 +22,7 @@ CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits&
     : QTabWidget(parent),
       settingsPage_(new CParameterPage(state, messages, units, "settingsPage")),
       calibratePage_(new CParameterPage(state, messages, units, "calibratePage")),
-      regulatePage_(new CParameterPage(state, messages, units, "regulatePage")),
+      regulatePage_(new CRegulatePage(state, messages, units)),
       loadPage_(MakePage(units, "loadPage")) {
   // The tabs come in another order than the pages are made.
   addTab(settingsPage_, QStringLiteral("Выходы/Адрес"));
