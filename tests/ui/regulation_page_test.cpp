@@ -129,9 +129,7 @@ QPushButton* RegulationPageTest::button(const char* name) const {
   return page_->findChild<QPushButton*>(QLatin1String(name));
 }
 
-QString RegulationPageTest::row(int r, int column) const {
-  return list_->item(r, column)->text();
-}
+QString RegulationPageTest::row(int r, int column) const { return list_->item(r, column)->text(); }
 
 CDInDlg* RegulationPageTest::openInputDialog(int r) {
   list_->selectRow(r);
@@ -175,9 +173,9 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
 
   // The engine reads the written block back; the page then shows what the controller holds.
   edit("stopTime")->setText(QStringLiteral("999"));
-  QTRY_VERIFY_WITH_TIMEOUT(std::count(w_->handled.begin(), w_->handled.end(),
-                                      std::pair{int(CMD_ReadRegulate), 1}) >= 2,
-                           kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      std::count(w_->handled.begin(), w_->handled.end(), std::pair{int(CMD_ReadRegulate), 1}) >= 2,
+      kWait);
   const auto requests = w_->requestsSince(before);
   QVERIFY(std::find(requests.begin(), requests.end(), "write-regulation") != requests.end());
   QCOMPARE(std::memcmp(&w_->state.regulationCopy, &written, sizeof written), 0);
@@ -195,9 +193,9 @@ void RegulationPageTest::editsShowWhatTheyStored() {
     const char* typed;
     const char* shown;
   } cases[] = {
-      {"km1CheckMin", "65536", "0"},   {"km3CheckMax", "-1", "65535"},
+      {"km1CheckMin", "65536", "0"},      {"km3CheckMax", "-1", "65535"},
       {"restartDelay", "65536", "65535"}, {"startTime", "-3", "0"},
-      {"startFrequency", "-2.5", "0.0"}, {"stopFrequency", "12.34", "12.3"},
+      {"startFrequency", "-2.5", "0.0"},  {"stopFrequency", "12.34", "12.3"},
       {"km2CheckMin", "abc", "0"},
   };
   for (const auto& c : cases) edit(c.edit)->setText(QString::fromUtf8(c.typed));
@@ -359,8 +357,11 @@ void RegulationPageTest::inputDialogRefusesARoleAnotherInputHolds() {
   QTest::mouseClick(level, Qt::LeftButton);
   QCOMPARE(level->text(), QStringLiteral("1"));
 
+  // A regulation read while the dialog is open replaces the copy; OK writes only its own byte.
+  w_->state.regulationCopy.inputRoles[8] = 0x27;
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
   QCOMPARE(int(w_->state.regulationCopy.inputRoles[2]), 0xA4);
+  QCOMPARE(int(w_->state.regulationCopy.inputRoles[8]), 0x27);
   QCOMPARE(int(w_->state.regulationCopy.inputRoles[4]), 0x23);
   QCOMPARE(row(2, 1), QStringLiteral("1"));
   QCOMPARE(row(2, 2), QStringLiteral("Ручной режим ПЧ"));

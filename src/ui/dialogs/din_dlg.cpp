@@ -45,7 +45,8 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
 
   roleCombo_ = new CCommitCombo(this);
   roleCombo_->setObjectName(QStringLiteral("roleCombo"));
-  for (const std::string& item : InputRoleItems()) roleCombo_->addItem(QString::fromStdString(item));
+  for (const std::string& item : InputRoleItems())
+    roleCombo_->addItem(QString::fromStdString(item));
   roleCombo_->setGeometry(du.rect(46, 30, 144, 12));
   roleCombo_->resize(roleCombo_->width(), roleCombo_->sizeHint().height());
   roleCombo_->setCurrentIndex(roleSelection_);

@@ -19,7 +19,7 @@ constexpr int kOutputRowTops[kOutputCount] = {253, 271, 289, 307, 325, 343};
 // Where the edits stand, in the order of RegulationEdits(): the contactor checks row by row with
 // Min left and Max right, then the drive's delay, times and frequencies.
 constexpr DuRect kEditRects[kRegulationEditCount] = {
-    {88, 274, 42, 12},  {142, 274, 42, 12}, {88, 290, 42, 12}, {142, 290, 42, 12},
+    {88, 274, 42, 12},  {142, 274, 42, 12}, {88, 290, 42, 12},  {142, 290, 42, 12},
     {88, 306, 42, 12},  {142, 306, 42, 12}, {118, 343, 41, 12}, {118, 358, 41, 12},
     {175, 358, 41, 12}, {118, 373, 41, 12}, {175, 373, 41, 12},
 };
@@ -92,20 +92,20 @@ void CRegulatePage::BuildMode() {
 
 void CRegulatePage::BuildAnalogRoles() {
   for (int i = 0; i < kAnalogChannelCount; ++i) {
-    analogRoles_[i] =
-        AddComboBox(Numbered("analogRole", i + 1).c_str(), AnalogRoleItems(),
-                    {281, kAnalogRowTops[i], 149, 74}, [this, i](int item) { OnAnalogCommitted(i, item); });
+    analogRoles_[i] = AddComboBox(Numbered("analogRole", i + 1).c_str(), AnalogRoleItems(),
+                                  {281, kAnalogRowTops[i], 149, 74},
+                                  [this, i](int item) { OnAnalogCommitted(i, item); });
   }
 }
 
 void CRegulatePage::BuildOutputs() {
   for (int i = 0; i < kOutputCount; ++i) {
-    outputNormal_[i] = AddStateButton(Numbered("outputNormal", i + 1).c_str(), 2,
-                                      {282, kOutputRowTops[i], 18, 12},
-                                      [this, i] { OnLevelClicked(i); });
-    outputRoles_[i] =
-        AddComboBox(Numbered("outputRole", i + 1).c_str(), OutputRoleItems(),
-                    {310, kOutputRowTops[i], 122, 74}, [this, i](int item) { OnOutputCommitted(i, item); });
+    outputNormal_[i] =
+        AddStateButton(Numbered("outputNormal", i + 1).c_str(), 2, {282, kOutputRowTops[i], 18, 12},
+                       [this, i] { OnLevelClicked(i); });
+    outputRoles_[i] = AddComboBox(Numbered("outputRole", i + 1).c_str(), OutputRoleItems(),
+                                  {310, kOutputRowTops[i], 122, 74},
+                                  [this, i](int item) { OnOutputCommitted(i, item); });
   }
 }
 

@@ -18,8 +18,8 @@ const RegulationEdit& Edit(const char* name) {
 }
 
 TEST(RegulationFields, EditsCoverTheBlockFieldsInCommitOrder) {
-  const char* names[] = {"km1CheckMin", "km1CheckMax",  "km2CheckMin", "km2CheckMax",
-                         "km3CheckMin", "km3CheckMax",  "restartDelay", "startTime",
+  const char* names[] = {"km1CheckMin", "km1CheckMax",    "km2CheckMin",  "km2CheckMax",
+                         "km3CheckMin", "km3CheckMax",    "restartDelay", "startTime",
                          "stopTime",    "startFrequency", "stopFrequency"};
   const std::size_t offsets[] = {26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 48};
   ASSERT_EQ(RegulationEdits().size(), std::size(names));
