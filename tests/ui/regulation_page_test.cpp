@@ -141,8 +141,9 @@ CDInDlg* RegulationPageTest::openInputDialog(int r) {
 // --- the page ---
 
 void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
-  Choose(combo("controlMode"), 1);
-  Choose(combo("outputRole2"), 3);  // "Включить контактор KM2"
+  // Each choice differs from what the controller holds.
+  Choose(combo("controlMode"), 0);
+  Choose(combo("outputRole2"), 6);  // "Индикатор Старт ПЧ"
   QTest::mouseClick(button("outputNormal2"), Qt::LeftButton);
   // The drive's frequency moves from channel 1, where the controller has it, to channel 4.
   Choose(combo("analogRole1"), 0);
@@ -152,11 +153,15 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   edit("stopFrequency")->setText(QStringLiteral("47.5"));
   QCOMPARE(w_->messages.texts, std::vector<std::string>{});
 
+  const auto regulationReads = [this] {
+    return std::count(w_->handled.begin(), w_->handled.end(), std::pair{int(CMD_ReadRegulate), 1});
+  };
+  const auto readsBefore = regulationReads();
   const std::size_t before = w_->controller.log().size();
   rightClickAndChoose("Записать параметры регулирования");
   const RegulationBlock written = w_->state.regulationCopy;
-  QCOMPARE(int(written.controlMode), 0x20);
-  QCOMPARE(int(written.outputRoles[1]), 0xB2);
+  QCOMPARE(int(written.controlMode), 0);
+  QCOMPARE(int(written.outputRoles[1]), 0xB5);
   QCOMPARE(int(written.analogRoles[0]), 0);
   QCOMPARE(int(written.analogRoles[3]), 0x25);
   QCOMPARE(int(written.km2CheckMax), 1234);
@@ -173,17 +178,15 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
 
   // The engine reads the written block back; the page then shows what the controller holds.
   edit("stopTime")->setText(QStringLiteral("999"));
-  QTRY_VERIFY_WITH_TIMEOUT(
-      std::count(w_->handled.begin(), w_->handled.end(), std::pair{int(CMD_ReadRegulate), 1}) >= 2,
-      kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(regulationReads() > readsBefore, kWait);
   const auto requests = w_->requestsSince(before);
   QVERIFY(std::find(requests.begin(), requests.end(), "write-regulation") != requests.end());
   QCOMPARE(std::memcmp(&w_->state.regulationCopy, &written, sizeof written), 0);
   QCOMPARE(edit("stopTime")->text(), QStringLiteral("42"));
   QCOMPARE(edit("stopFrequency")->text(), QStringLiteral("47.5"));
-  QCOMPARE(combo("outputRole2")->currentIndex(), 3);
+  QCOMPARE(combo("outputRole2")->currentIndex(), 6);
   QCOMPARE(button("outputNormal2")->text(), QStringLiteral("1"));
-  QCOMPARE(combo("controlMode")->currentIndex(), 1);
+  QCOMPARE(combo("controlMode")->currentIndex(), 0);
   QCOMPARE(combo("analogRole4")->currentIndex(), 1);
 }
 
