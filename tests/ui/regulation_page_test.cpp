@@ -267,6 +267,7 @@ void RegulationPageTest::keyboardChoiceCountsBeforeTheMenu() {
   RegulationBlock block = w_->state.regulationCopy;
   block.outputRoles[0] = 0x00;
   block.controlMode = 0x00;
+  std::fill(std::begin(block.analogRoles), std::end(block.analogRoles), 0);
   setCopy(block);
 
   QComboBox* output = combo("outputRole1");
@@ -285,6 +286,16 @@ void RegulationPageTest::keyboardChoiceCountsBeforeTheMenu() {
   QTest::keyClick(mode, Qt::Key_Down);
   rightClick();
   QCOMPARE(int(w_->state.regulationCopy.controlMode), 0x20);
+
+  // A command of the main menu, which may save the copy to a file, counts it as well.
+  QComboBox* analog = combo("analogRole3");
+  analog->setFocus();
+  QTRY_VERIFY(analog->hasFocus());
+  QTest::keyClick(analog, Qt::Key_Down);
+  QCOMPARE(int(w_->state.regulationCopy.analogRoles[2]), 0);
+  w_->menuItem(QStringLiteral("Прочитать серийный номер"))->trigger();
+  QCOMPARE(int(w_->state.regulationCopy.analogRoles[2]), 0x25);
+  QCOMPARE(w_->messages.texts, std::vector<std::string>{});
 }
 
 void RegulationPageTest::loadedFileIsNotOverwrittenByStaleTexts() {

@@ -1,7 +1,6 @@
 #include "ui/pages/regulate_page.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <string>
 
 #include "link/commands.h"
@@ -142,12 +141,9 @@ void CRegulatePage::CommitEdits() {
         CommitRegulationEdit(state().regulationCopy, fields[k], edits_[k]->text().toStdString());
     edits_[k]->setText(QString::fromStdString(shown));
   }
-}
-
-void CRegulatePage::mousePressEvent(QMouseEvent* event) {
-  // The menu's write sends the block: a role box changed with the keyboard counts first.
-  if (event->button() == Qt::RightButton) CommitFocusedRole();
-  CParameterPage::mousePressEvent(event);
+  // The page's menu and the main menu do not take the focus: a role changed with the keyboard
+  // counts now, so that a write or a save sends what the page shows.
+  CommitFocusedRole();
 }
 
 void CRegulatePage::CommitFocusedRole() {

@@ -30,9 +30,6 @@ class CRegulatePage : public CParameterPage {
 
   CListDIns* inputList() const { return inputList_; }
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
  private:
   void BuildMode();
   void BuildAnalogRoles();
