@@ -33,6 +33,7 @@ struct LoggedRequest {
   std::uint16_t firstRegister = 0;
   std::uint16_t count = 0;
   std::string_view command;  // the register map's name, or "unknown"
+  std::vector<std::uint8_t> data;  // the register bytes a write carried, as on the wire
   Outcome outcome = Outcome::Answered;
   std::uint8_t exceptionCode = 0;  // the code sent for Exception (and for an injected exception)
   std::optional<FaultKind> fault;

@@ -140,6 +140,11 @@ void RtuSlave::serve(std::span<const std::uint8_t> frame, Clock::time_point now)
     entry.firstRegister = GetU16(frame.data() + 2);
     entry.count = GetU16(frame.data() + 4);
   }
+  // A write's byte count sits at 6; the frame has passed its check, so its data are all there.
+  if (entry.function == kWriteRegisters && frame.size() > 7) {
+    const auto data = frame.subspan(7, std::min<std::size_t>(frame[6], frame.size() - 9));
+    entry.data.assign(data.begin(), data.end());
+  }
   const RegisterRange* range = registers ? FindRange(entry.function, entry.firstRegister) : nullptr;
   entry.command = range ? range->command : kUnknownCommand;
   Answer reply;

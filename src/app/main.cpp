@@ -13,6 +13,7 @@
 #include "ui/main/pmx_dlg.h"
 #include "ui/main/screenshot.h"
 #include "ui/main/simulated_port.h"
+#include "ui/pages/pmx_sheet.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "\n"
     "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
     "  --screenshot FILE  save the window as PNG once every block has been read, then exit\n"
+    "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -43,6 +45,8 @@ std::optional<int> ExitEarly(const kvn::ToolOptions& options) {
     const std::string& option = options.invalid.front();
     if (option == "--screenshot") {
       std::cerr << "kvn5412ds: --screenshot needs a FILE (see --help)" << std::endl;
+    } else if (option == "--tab") {
+      std::cerr << "kvn5412ds: --tab needs a tab number 1 to 4 (see --help)" << std::endl;
     } else {
       std::cerr << "kvn5412ds: unknown option " << option << " (see --help)" << std::endl;
     }
@@ -84,6 +88,7 @@ int main(int argc, char* argv[]) {
 
   kvn::CPMXDlg window(state, messages);
   messages.setOwner(&window);
+  if (options.tab) window.sheet()->setCurrentIndex(*options.tab - 1);
   std::optional<kvn::ScreenshotOnFirstCycle> screenshot;
   if (options.screenshot) {
     screenshot.emplace(window, QString::fromStdString(*options.screenshot), kScreenshotTimeout);

@@ -52,6 +52,11 @@ void ApplyCommandLine(LinkState& state, const std::vector<std::string>& tokens) 
   }
 }
 
+// The sheet has four tabs, numbered from 1.
+bool IsTabNumber(const std::string& text) {
+  return text.size() == 1 && text[0] >= '1' && text[0] <= '4';
+}
+
 }  // namespace
 
 ToolOptions ParseToolOptions(const std::vector<std::string>& args) {
@@ -68,6 +73,8 @@ ToolOptions ParseToolOptions(const std::vector<std::string>& args) {
       options.simulate = true;
     } else if (arg == "--screenshot" && i + 1 < args.size()) {
       options.screenshot = args[++i];
+    } else if (arg == "--tab" && i + 1 < args.size() && IsTabNumber(args[i + 1])) {
+      options.tab = args[++i][0] - '0';
     } else {
       options.invalid.push_back(arg);
     }

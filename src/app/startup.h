@@ -20,7 +20,8 @@ struct ToolOptions {
   bool version = false;
   bool simulate = false;
   std::optional<std::string> screenshot;  // --screenshot FILE
-  // Options the tool does not know, and an option whose value is missing.
+  std::optional<int> tab;                 // --tab N: the sheet's tab N (1..4) is shown
+  // Options the tool does not know, and an option whose value is missing or unusable.
   std::vector<std::string> invalid;
   // Every other element split at spaces, empty pieces dropped: the address, then the port.
   std::vector<std::string> arguments;

@@ -51,6 +51,7 @@ class ProgramTest : public QObject {
   void unknownOptionsAreRefused();
   void screenshotOfTheSimulatedController();
   void screenshotGivesUpWhenNothingAnswers();
+  void screenshotShowsTheTabAskedFor();
 };
 
 void ProgramTest::helpNamesTheArgumentsAndOptions() {
@@ -60,7 +61,7 @@ void ProgramTest::helpNamesTheArgumentsAndOptions() {
   noDisplay.remove(QStringLiteral("QT_QPA_PLATFORM"));
   const Run run = RunProgram({QStringLiteral("--help")}, {}, noDisplay);
   QCOMPARE(run.exitCode, 0);
-  for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--version"}) {
+  for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--tab", "--version"}) {
     QVERIFY2(run.out.contains(QLatin1String(word)), word);
   }
 }
@@ -76,6 +77,7 @@ void ProgramTest::unknownOptionsAreRefused_data() {
   QTest::addColumn<QString>("named");
   QTest::newRow("unknown") << QStringList{"70", "--colour"} << "--colour";
   QTest::newRow("screenshot without a file") << QStringList{"--screenshot"} << "--screenshot";
+  QTest::newRow("tab out of range") << QStringList{"--tab", "5"} << "--tab";
 }
 
 void ProgramTest::unknownOptionsAreRefused() {
@@ -115,6 +117,25 @@ void ProgramTest::screenshotGivesUpWhenNothingAnswers() {
   QVERIFY(run.err.contains(QStringLiteral("Указанный COM порт не существует!")));
   QVERIFY(run.err.contains(QStringLiteral("no screenshot written")));
   QVERIFY(!QFile::exists(picture));
+}
+
+// The live column changes from run to run; the sheet beside it shows the chosen tab.
+void ProgramTest::screenshotShowsTheTabAskedFor() {
+  QTemporaryDir folder;
+  QImage sheets[2];
+  const char* tabs[2] = {"1", "3"};
+  for (int i = 0; i < 2; ++i) {
+    const QString picture = folder.filePath(QStringLiteral("tab%1.png").arg(tabs[i]));
+    const Run run = RunProgram({QStringLiteral("--simulate"), QStringLiteral("--tab"),
+                                QLatin1String(tabs[i]), QStringLiteral("--screenshot"), picture},
+                               folder.path(), Headless());
+    QCOMPARE(run.exitCode, 0);
+    const QImage image(picture);
+    QVERIFY(!image.isNull());
+    sheets[i] = image.copy(image.width() * 2 / 3, 0, image.width() / 3, image.height() / 2);
+  }
+  QCOMPARE(sheets[0].size(), sheets[1].size());
+  QVERIFY(sheets[0] != sheets[1]);
 }
 
 QTEST_MAIN(ProgramTest)

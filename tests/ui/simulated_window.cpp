@@ -37,6 +37,10 @@ QLabel* SimulatedWindow::label(const char* name) const {
   return window->findChild<QLabel*>(QLatin1String(name));
 }
 
+QLineEdit* SimulatedWindow::edit(const char* name) const {
+  return window->findChild<QLineEdit*>(QLatin1String(name));
+}
+
 QTableWidget* SimulatedWindow::list(const char* name) const {
   return window->findChild<QTableWidget*>(QLatin1String(name));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QUrl>
 #include <memory>
@@ -53,6 +54,7 @@ class SimulatedWindow {
   void openWindow();
 
   QLabel* label(const char* name) const;
+  QLineEdit* edit(const char* name) const;
   QTableWidget* list(const char* name) const;
   QString cell(const char* listName, int row, int column) const;
   // A menu item of the window, by its text.

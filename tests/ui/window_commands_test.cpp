@@ -14,7 +14,7 @@
 #include "ui/main/about_dlg.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/file_commands.h"
-#include "ui/pages/parameter_page.h"
+#include "ui/pages/calibrate_page.h"
 #include "ui/pages/pmx_sheet.h"
 #include "simulated_window.h"
 
@@ -53,7 +53,7 @@ class WindowCommandsTest : public QObject {
   void menuHasEveryItem();
   void menuCommandsReachTheController_data();
   void menuCommandsReachTheController();
-  void writeSettingsSendsTheWindowCopy();
+  void writeSettingsSendsWhatThePageShows();
   void writeNewAddressMovesTheLinkToIt();
   void enterDoesNotCloseEscapeDoesAndStopsTheEngine();
   void closingFreesThePort();
@@ -160,30 +160,36 @@ void WindowCommandsTest::menuCommandsReachTheController() {
   QTRY_VERIFY_WITH_TIMEOUT(Contains(w_->requestsSince(before), request.toStdString()), kWait);
 }
 
-void WindowCommandsTest::writeSettingsSendsTheWindowCopy() {
-  QTRY_VERIFY_WITH_TIMEOUT(w_->state.settingsRead, kWait);
-  QTRY_VERIFY_WITH_TIMEOUT(w_->label("replyCounter")->text().toInt() >= 5, kWait);
-  w_->state.settingsCopy.dac1Start = 0x5A;
-  w_->state.settingsCopy.norm[2] = 0x1234;
+// The menu bar takes no focus from an edit: the write commits the page first, so a norm typed
+// a moment ago is what the controller receives.
+void WindowCommandsTest::writeSettingsSendsWhatThePageShows() {
+  // The page has shown the settings read after start-up.
+  QTRY_VERIFY_WITH_TIMEOUT(std::find(w_->handled.begin(), w_->handled.end(),
+                                     std::pair{int{CMD_ReadSettings}, 1}) != w_->handled.end(),
+                           kWait);
+  w_->edit("dacStartEdit1")->setText(QStringLiteral("90"));
+  w_->edit("normEdit3")->setText(QStringLiteral("4660"));
   w_->menuItem(QStringLiteral("Записать параметры управления"))->trigger();
   // A later edit of the window copy does not reach the write already placed.
   w_->state.settingsCopy.dac1Start = 0x11;
 
-  QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().block(sim::Block::Settings)[8]), 0x5A,
+  QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().block(sim::Block::Settings)[8]), 90,
                             kWait);
   SettingsBlock expected = w_->state.settingsCopy;
-  expected.dac1Start = 0x5A;
+  expected.dac1Start = 90;
+  QCOMPARE(std::uint16_t{expected.norm[2]}, std::uint16_t{4660});
   QCOMPARE(w_->controller.device().block(sim::Block::Settings),
            WireImage(BlockKind::Settings, &expected));
 }
 
 void WindowCommandsTest::writeNewAddressMovesTheLinkToIt() {
   QTRY_VERIFY_WITH_TIMEOUT(w_->label("replyCounter")->text().toInt() >= 2, kWait);
-  w_->state.newAddress = 0x21;
+  w_->edit("newAddressEdit")->setText(QStringLiteral("21"));
   w_->menuItem(QStringLiteral("Записать новый адрес"))->trigger();
 
   QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().address()), 0x21, kWait);
   QTRY_COMPARE_WITH_TIMEOUT(int(w_->state.deviceAddress), 0x21, kWait);
+  QCOMPARE(w_->edit("currentAddressEdit")->text(), QStringLiteral("21"));
   const int replies = w_->label("replyCounter")->text().toInt();
   QTRY_VERIFY_WITH_TIMEOUT(w_->label("replyCounter")->text().toInt() >= replies + 3, kWait);
   QCOMPARE(w_->label("linkErrorCounter")->text(), QStringLiteral("0"));

@@ -22,8 +22,10 @@
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
+#include "ui/pages/calibrate_page.h"
 #include "ui/pages/parameter_page.h"
 #include "ui/pages/pmx_sheet.h"
+#include "ui/pages/settings_page.h"
 
 namespace kvn {
 namespace {
@@ -242,13 +244,12 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuSetOutputs: Place(CMD_SetDOuts); break;
     // The address the outputs/address page has put into newAddress, as that page's own item does.
     case kMenuWriteAddress: Place(CMD_WriteAddress); break;
+    // A calibration changes the controller for good: the menu asks as the page's buttons do.
     case kMenuCalibrateStart:
-      state_.calibPoint = 0;
-      Place(CMD_ChannelCalibrate);
+      sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::Start);
       break;
     case kMenuCalibrateEnd:
-      state_.calibPoint = 1;
-      Place(CMD_ChannelCalibrate);
+      sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::End);
       break;
     case kMenuResetAlarms: Place(CMD_ResetErrors); break;
     case kMenuOpen:
@@ -313,7 +314,10 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       sheet_->regulatePage()->RefreshFromBlock();
       UpdateStatusView();
       break;
-    case ResultWork::WriteAddress: state_.deviceAddress = state_.newAddress.load(); break;
+    case ResultWork::WriteAddress:
+      state_.deviceAddress = state_.newAddress.load();
+      sheet_->settingsPage()->RefreshAddress();
+      break;
   }
 }
 

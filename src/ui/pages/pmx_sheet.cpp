@@ -1,8 +1,10 @@
 #include "ui/pages/pmx_sheet.h"
 
 #include "ui/main/dialog_units.h"
+#include "ui/pages/calibrate_page.h"
 #include "ui/pages/parameter_page.h"
 #include "ui/pages/regulate_page.h"
+#include "ui/pages/settings_page.h"
 
 namespace kvn {
 namespace {
@@ -20,8 +22,8 @@ QWidget* MakePage(const DialogUnits& units, const char* name) {
 CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits& units,
                      QWidget* parent)
     : QTabWidget(parent),
-      settingsPage_(new CParameterPage(state, messages, units, "settingsPage")),
-      calibratePage_(new CParameterPage(state, messages, units, "calibratePage")),
+      settingsPage_(new CSettingsPage(state, messages, units)),
+      calibratePage_(new CCalibratePage(state, messages, units)),
       regulatePage_(new CRegulatePage(state, messages, units)),
       loadPage_(MakePage(units, "loadPage")) {
   // The tabs come in another order than the pages are made.
@@ -37,7 +39,8 @@ void CPMXSheet::CommitVisiblePage() {
 }
 
 void CPMXSheet::RefreshPagesFromFile() {
-  for (CParameterPage* page : {settingsPage_, calibratePage_, regulatePage_}) {
+  for (CParameterPage* page : {static_cast<CParameterPage*>(settingsPage_),
+                               static_cast<CParameterPage*>(calibratePage_), regulatePage_}) {
     page->RefreshFromFile();
   }
 }

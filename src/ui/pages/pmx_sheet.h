@@ -9,7 +9,9 @@
 
 namespace kvn {
 
+class CCalibratePage;
 class CParameterPage;
+class CSettingsPage;
 class DialogUnits;
 
 class CPMXSheet : public QTabWidget {
@@ -22,8 +24,8 @@ class CPMXSheet : public QTabWidget {
   // that shows a whole page.
   QSize sizeHint() const override { return minimumSizeHint(); }
 
-  CParameterPage* settingsPage() const { return settingsPage_; }
-  CParameterPage* calibratePage() const { return calibratePage_; }
+  CSettingsPage* settingsPage() const { return settingsPage_; }
+  CCalibratePage* calibratePage() const { return calibratePage_; }
   CParameterPage* regulatePage() const { return regulatePage_; }
   QWidget* loadPage() const { return loadPage_; }
 
@@ -34,8 +36,8 @@ class CPMXSheet : public QTabWidget {
   void RefreshPagesFromFile();
 
  private:
-  CParameterPage* settingsPage_;
-  CParameterPage* calibratePage_;
+  CSettingsPage* settingsPage_;
+  CCalibratePage* calibratePage_;
   CParameterPage* regulatePage_;
   QWidget* loadPage_;
 };

@@ -40,6 +40,17 @@ TEST(ToolOptions, OptionWithoutItsValueIsInvalid) {
   EXPECT_EQ(options.arguments, std::vector<std::string>{"2F"});
 }
 
+TEST(ToolOptions, TabTakesANumberOfTheSheetsFourTabs) {
+  EXPECT_EQ(ParseToolOptions({"--tab", "3", "2F"}).tab, 3);
+  EXPECT_EQ(ParseToolOptions({"--tab", "1"}).tab, 1);
+  for (const char* value : {"0", "5", "x", "12", ""}) {
+    const ToolOptions options = ParseToolOptions({"--tab", value});
+    EXPECT_FALSE(options.tab) << value;
+    EXPECT_EQ(options.invalid.front(), "--tab") << value;
+  }
+  EXPECT_EQ(ParseToolOptions({"--tab"}).invalid, std::vector<std::string>{"--tab"});
+}
+
 class StartupTest : public testing::Test {
  protected:
   test::TempDir dir;

@@ -1,0 +1,66 @@
+// The "Выходы/Адрес" page: the settings block (outputs at start and at link loss, link
+// supervision, output monitoring, DAC start values), outputs, DACs and the drive set by hand, and
+// the controller's bus address, serial number and the tool's poll interval.
+#pragma once
+
+#include <array>
+
+#include "present/settings_fields.h"
+#include "ui/pages/parameter_page.h"
+
+namespace kvn {
+
+class CSettingsPage : public CParameterPage {
+  Q_OBJECT
+
+ public:
+  CSettingsPage(LinkState& state, MessageSink& messages, const DialogUnits& units,
+                QWidget* parent = nullptr);
+
+  void RefreshFromBlock() override;
+  // The block, the address fields and the poll interval: all a parameter file sets.
+  void RefreshFromFile() override;
+  void CommitEdits() override;
+  // Shows deviceAddress in both address fields.
+  void RefreshAddress();
+
+ private:
+  void BuildOutputStates();
+  void BuildMonitoring();
+  void BuildOutputControl();
+  void BuildDacControl();
+  void BuildDriveControl();
+  void BuildAddress();
+
+  void OnOutputControl(int k);
+  void OnStartOutput(int k);
+  void OnLossOutput(int k);
+  void OnRadix(bool hex);
+  void OnLossCheck();
+  void WriteSettings();
+  void SetDac(int dac);
+  void SetDrivePower(bool on);
+  void ShowPollInterval();
+
+  bool hexMode_ = true;
+  std::array<CStateButton*, kControlOutputs> outputControl_{};
+  std::array<CStateButton*, kSettingsOutputs> startOutputs_{};
+  std::array<CStateButton*, kSettingsOutputs> lossOutputs_{};
+  std::array<QCheckBox*, kSettingsOutputs> shortChecks_{};
+  std::array<QCheckBox*, kSettingsOutputs> openChecks_{};
+  std::array<QLineEdit*, kSettingsOutputs> norms_{};
+  QCheckBox* lossCheck_ = nullptr;
+  QLineEdit* lossTime_ = nullptr;
+  std::array<QLineEdit*, 2> dacStarts_{};
+  std::array<QLineEdit*, 2> dacs_{};
+  QLineEdit* currentAddress_ = nullptr;
+  QLineEdit* newAddress_ = nullptr;
+  QRadioButton* hexRadio_ = nullptr;
+  QRadioButton* decimalRadio_ = nullptr;
+  QLineEdit* poll_ = nullptr;
+  QLineEdit* snYear_ = nullptr;
+  QLineEdit* snMonth_ = nullptr;
+  QLineEdit* snNumber_ = nullptr;
+};
+
+}  // namespace kvn
