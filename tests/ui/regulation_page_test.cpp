@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
+#include <cstring>
 
 #include "link/commands.h"
 #include "ui/dialogs/din_dlg.h"
