@@ -95,6 +95,12 @@ std::uint8_t WithRoleCode(std::uint8_t roleByte, std::uint8_t code) {
   return static_cast<std::uint8_t>((roleByte & kLevelBit) | RoleCode(code));
 }
 
+std::uint8_t WithNormalLevel(std::uint8_t roleByte, bool level) {
+  return static_cast<std::uint8_t>(RoleCode(roleByte) | (level ? kLevelBit : 0));
+}
+
+const char* LevelText(bool level) { return level ? "1" : "0"; }
+
 const char* InputRoleLabel(std::uint8_t roleByte) {
   const InputRole* role = FindInputRole(roleByte);
   return role ? role->label : kUndefinedLabel;

@@ -13,6 +13,10 @@ std::uint8_t RoleCode(std::uint8_t roleByte);
 bool NormalLevel(std::uint8_t roleByte);
 // The byte with its role code replaced and its level kept.
 std::uint8_t WithRoleCode(std::uint8_t roleByte, std::uint8_t code);
+// The byte with its level replaced and its role code kept.
+std::uint8_t WithNormalLevel(std::uint8_t roleByte, bool level);
+// What a "Норма" toggle shows: "0" or "1".
+const char* LevelText(bool level);
 
 // Role of a discrete input as the main window names it: "не назначен", ..., "не определен".
 const char* InputRoleLabel(std::uint8_t roleByte);

@@ -50,4 +50,14 @@ std::array<QIcon, 4> ListImageIcons() {
   return icons;
 }
 
+void PaintWiringDiagram(QPainter& painter, const QRectF& target) {
+  RegisterResources();
+  QSvgRenderer renderer(QStringLiteral(":/wiring_diagram.svg"));
+  QSizeF size = renderer.defaultSize();
+  size.scale(target.size(), Qt::KeepAspectRatio);
+  QRectF placed(QPointF(), size);
+  placed.moveCenter(target.center());
+  renderer.render(&painter, placed);
+}
+
 }  // namespace kvn

@@ -1,5 +1,6 @@
 #include "ui/pages/page_controls.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <algorithm>
 
@@ -26,8 +27,11 @@ void CStateButton::nextCheckState() { setState((state_ + 1) % stateCount_); }
 CCommitCombo::CCommitCombo(QWidget* parent) : QComboBox(parent) {}
 
 void CCommitCombo::hidePopup() {
+  // QComboBox also calls this when the box itself is hidden (another tab, a closing dialog); only
+  // a list that was open closes with a choice.
+  const bool listOpen = view()->isVisible();
   QComboBox::hidePopup();
-  emit committed(currentIndex());
+  if (listOpen) emit committed(currentIndex());
 }
 
 void CCommitCombo::focusInEvent(QFocusEvent* event) {

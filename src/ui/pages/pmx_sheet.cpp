@@ -6,6 +6,7 @@
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
 #include "ui/pages/parameter_page.h"
+#include "ui/pages/regulate_page.h"
 #include "ui/pages/settings_page.h"
 
 namespace kvn {
@@ -14,7 +15,7 @@ CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits&
     : QTabWidget(parent),
       settingsPage_(new CSettingsPage(state, messages, units)),
       calibratePage_(new CCalibratePage(state, messages, units)),
-      regulatePage_(new CParameterPage(state, messages, units, "regulatePage")),
+      regulatePage_(new CRegulatePage(state, messages, units)),
       loadPage_(new CLoadPage(units, state, messages)) {
   loadPage_->setObjectName(QStringLiteral("loadPage"));
   // The tabs come in another order than the pages are made.

@@ -83,6 +83,10 @@ TEST(Roles, RoleByteKeepsItsLevel) {
   EXPECT_EQ(WithRoleCode(0xB3, 0), 0x80);
   EXPECT_EQ(WithRoleCode(0x45, 0x30), 0x30);
   EXPECT_EQ(WithRoleCode(0x80, 0x21), 0xA1);
+  EXPECT_EQ(WithNormalLevel(0x23, true), 0xA3);
+  EXPECT_EQ(WithNormalLevel(0xC5, false), 0x45);
+  EXPECT_STREQ(LevelText(true), "1");
+  EXPECT_STREQ(LevelText(false), "0");
 }
 
 TEST(Roles, OnlyOneInputMessageQuotesTheItem) {

@@ -1,0 +1,64 @@
+#include "ui/pages/list_dins.h"
+
+#include <QMouseEvent>
+
+#include "present/input_assignment.h"
+#include "ui/dialogs/din_dlg.h"
+
+namespace kvn {
+namespace {
+
+// Every row shows the blank image: as no image at all, so the narrow "№" column keeps its
+// width for the number.
+const std::array<QIcon, 4> kBlankImages{};
+
+}  // namespace
+
+CListDIns::CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget* parent)
+    : ReportList(InputAssignmentColumns(), kBlankImages, parent),
+      regulation_(regulation),
+      messages_(messages) {}
+
+void CListDIns::FillInputRows() {
+  const auto rows = InputAssignmentRows(regulation_);
+  if (rowCount() == 0) {
+    setUp(rows);
+  } else {
+    refresh(rows);
+  }
+}
+
+int CListDIns::selectionMark() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CListDIns::mousePressEvent(QMouseEvent* event) {
+  // Only the row already selected opens its dialog: a right-click first selects a row, a
+  // second one on it assigns it.
+  if (event->button() == Qt::RightButton) {
+    const int hit = rowAt(event->position().toPoint().y());
+    if (hit != -1 && hit == selectionMark() && dialog_ == nullptr) OpenDialog(hit);
+  }
+  ReportList::mousePressEvent(event);
+}
+
+void CListDIns::OpenDialog(int input) {
+  // Window-modal without a nested event loop: link results keep arriving while it is open.
+  dialog_ = new CDInDlg(regulation_, input, messages_, window());
+  dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog_, &QDialog::finished, this, [this, dialog = dialog_.data()](int result) {
+    if (result == QDialog::Accepted) StoreRole(dialog->inputIndex(), dialog->roleByte());
+    // Gone for the list at once; deleted once the event loop comes back.
+    dialog_.clear();
+  });
+  dialog_->open();
+}
+
+void CListDIns::StoreRole(int input, std::uint8_t roleByte) {
+  // Only this input's byte: a regulation read during the dialog keeps the others it brought.
+  regulation_.inputRoles[input] = roleByte;
+  FillInputRows();
+}
+
+}  // namespace kvn
