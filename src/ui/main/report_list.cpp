@@ -56,9 +56,13 @@ void ReportList::refresh(const std::vector<ListRow>& rows) {
   if (changed) fitColumns();
 }
 
-void ReportList::resizeEvent(QResizeEvent* event) {
-  QTableWidget::resizeEvent(event);
-  if (event->size().width() != event->oldSize().width()) fitColumns();
+bool ReportList::viewportEvent(QEvent* event) {
+  const bool handled = QTableWidget::viewportEvent(event);
+  if (event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) fitColumns();
+  }
+  return handled;
 }
 
 void ReportList::fitColumns() {

@@ -23,7 +23,9 @@ class ReportList : public QTableWidget {
   void refresh(const std::vector<ListRow>& rows);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  // The columns fit again whenever the room for them changes: a resize, or a scroll bar that
+  // comes or goes.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void setColumns();
