@@ -38,9 +38,12 @@ void FlashLoader::Start() {
   }
   blockIndex_ = 0;
   pageIndex_ = 0;
+  // Bytes the file sets beyond the loaded offsets are named before anything is sent, so that a
+  // file built for another address range does not pass for loaded.
   const std::string ignored = ignored_.empty() ? std::string() : IgnoredDataText(ignored_, kFlashLoadableEnd);
   if (FindDataPage() < 0) {
-    observer_.showMessage(ignored.empty() ? "Нет данных для загрузки!" : "Нет данных для загрузки!\n" + ignored);
+    const std::string nothing = "Нет данных для загрузки!";
+    observer_.showMessage(ignored.empty() ? nothing : nothing + "\n" + ignored);
     return;
   }
   if (!ignored.empty()) observer_.showMessage(ignored);
