@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   first->fill(0x00);
   second->fill(0x5A);
-  const bool accepted = kvn::ParseHexFile(file.path(), *first);
-  if (kvn::ParseHexFile(file.path(), *second) != accepted) std::abort();
+  const bool accepted = kvn::ParseHexFile(file.path(), *first).accepted();
+  if (kvn::ParseHexFile(file.path(), *second).accepted() != accepted) std::abort();
   if (!accepted) return 0;
 
   if (*first != *second) std::abort();  // an image byte survived from before the parse

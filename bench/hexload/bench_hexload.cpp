@@ -35,7 +35,7 @@ void HexParse(const std::string& path) {
   constexpr int kRuns = 50;
   const auto start = Clock::now();
   for (int i = 0; i < kRuns; ++i) {
-    if (!kvn::ParseHexFile(path, image)) {
+    if (!kvn::ParseHexFile(path, image).accepted()) {
       std::fprintf(stderr, "the full image was rejected\n");
       std::exit(1);
     }

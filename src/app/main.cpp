@@ -11,6 +11,7 @@
 #include "link/link_state.h"
 #include "ui/main/message_box.h"
 #include "ui/main/pmx_dlg.h"
+#include "ui/main/qt_translation.h"
 #include "ui/main/screenshot.h"
 #include "ui/main/simulated_port.h"
 #include "ui/pages/pmx_sheet.h"
@@ -70,6 +71,11 @@ int main(int argc, char* argv[]) {
   if (const auto code = ExitEarly(kvn::ParseToolOptions(Arguments(argc, argv)))) return *code;
 
   QApplication app(argc, argv);  // takes Qt's own options out of argv
+  if (!kvn::InstallQtTranslation(app)) {
+    std::cerr << "kvn5412ds: Qt's Russian translation (qt6-translations-l10n) is missing: Qt's own buttons "
+                 "and file dialogs stay in English"
+              << std::endl;
+  }
   const std::vector<std::string> args = Arguments(argc, argv);
   const kvn::ToolOptions options = kvn::ParseToolOptions(args);
 

@@ -15,13 +15,18 @@ std::string FlashPercentText(int position) {
 }
 
 FlashLoader::FlashLoader(LinkState& state, FlashObserver& observer)
-    : state_(state), observer_(observer), flashImage_(std::make_unique<FlashImage>()) {
+    : state_(state),
+      observer_(observer),
+      flashImage_(std::make_unique<FlashImage>()),
+      written_(std::make_unique<HexCoverage>()) {
   flashImage_->fill(0);
 }
 
 bool FlashLoader::ChooseFile(const std::string& path) {
-  fileLoaded_ = ParseHexFile(path, *flashImage_);
-  if (!fileLoaded_) observer_.showMessage("Формат выбранного файла неподходит для загрузки!");
+  const HexReadResult result = ParseHexFile(path, *flashImage_, written_.get());
+  fileLoaded_ = result.accepted();
+  ignored_ = fileLoaded_ ? IgnoredRanges(*written_, kFlashLoadableEnd) : std::vector<AddressRange>{};
+  if (!fileLoaded_) observer_.showMessage(HexRejectionText(result));
   return fileLoaded_;
 }
 
@@ -33,10 +38,15 @@ void FlashLoader::Start() {
   }
   blockIndex_ = 0;
   pageIndex_ = 0;
+  // Bytes the file sets beyond the loaded offsets are named before anything is sent, so that a
+  // file built for another address range does not pass for loaded.
+  const std::string ignored = ignored_.empty() ? std::string() : IgnoredDataText(ignored_, kFlashLoadableEnd);
   if (FindDataPage() < 0) {
-    observer_.showMessage("Нет данных для загрузки!");
+    const std::string nothing = "Нет данных для загрузки!";
+    observer_.showMessage(ignored.empty() ? nothing : nothing + "\n" + ignored);
     return;
   }
+  if (!ignored.empty()) observer_.showMessage(ignored);
   running_ = true;
   state_.SetTransferActive(true);
   observer_.transferRunning(true);

@@ -9,8 +9,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hexload/hex_reader.h"
+#include "hexload/load_messages.h"
 #include "link/link_state.h"
 
 namespace kvn {
@@ -29,6 +31,7 @@ class FlashObserver {
 inline constexpr int kFlashBlockSize = 128;
 inline constexpr int kFlashPageSize = 512;
 inline constexpr int kFlashPages = 58;  // image offsets 0x0000..0x73FF
+inline constexpr int kFlashLoadableEnd = kFlashPages * kFlashPageSize;
 inline constexpr int kFlashProgressEnd = kFlashPages * 4;
 inline constexpr int kFlashBase = 0x7800;  // flash address of image offset 0
 
@@ -39,12 +42,16 @@ class FlashLoader {
  public:
   FlashLoader(LinkState& state, FlashObserver& observer);
 
-  // Reads a HEX file into the image. A rejected file is forgotten, with the message.
+  // Reads a HEX file into the image. A rejected file is forgotten, with the message that says
+  // where and why.
   bool ChooseFile(const std::string& path);
   bool fileLoaded() const { return fileLoaded_; }
   const FlashImage& image() const { return *flashImage_; }
+  // The bytes of the file chosen last that lie beyond the loadable offsets and are never sent.
+  const std::vector<AddressRange>& ignoredRanges() const { return ignored_; }
 
-  // The Load button: starts a transfer of the image chosen last.
+  // The Load button: starts a transfer of the image chosen last, after saying which of the
+  // file's bytes it leaves out.
   void Start();
   // A link result for the load receiver, handled on the owner's thread.
   void OnResult(int code, int flag);
@@ -79,6 +86,8 @@ class FlashLoader {
   LinkState& state_;
   FlashObserver& observer_;
   std::unique_ptr<FlashImage> flashImage_;
+  std::unique_ptr<HexCoverage> written_;
+  std::vector<AddressRange> ignored_;
   bool fileLoaded_ = false;
   bool running_ = false;
   bool stopRequested_ = false;

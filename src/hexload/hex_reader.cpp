@@ -9,7 +9,7 @@ namespace kvn {
 namespace {
 
 // The longest valid record has 521 characters. A longer line is taken in reads of this many
-// characters; its rest then arrives as a line of its own and is rejected.
+// characters; its rest then arrives as a piece of its own and is rejected.
 constexpr std::size_t kMaxLineRead = 999;
 
 struct FileCloser {
@@ -39,7 +39,7 @@ bool ReadLine(std::FILE* file, std::string& line) {
   return !line.empty() && !std::ferror(file);
 }
 
-// Takes the byte pairs of a record one after the other.
+// Takes the byte pairs of a record one after the other and keeps the record's 8-bit sum.
 class BytePairs {
  public:
   explicit BytePairs(std::string_view text) : rest_(text) {}
@@ -51,72 +51,118 @@ class BytePairs {
     const auto [end, error] = std::from_chars(rest_.data(), pairEnd, value, 16);
     if (error != std::errc{} || end != pairEnd) return false;
     rest_.remove_prefix(2);
+    sum_ += value;
     return true;
   }
 
+  std::uint8_t sum() const { return sum_; }
+
  private:
   std::string_view rest_;
+  std::uint8_t sum_ = 0;
 };
 
-enum class Record { Data, End, Rejected };
+constexpr std::uint8_t kData = 0x00;
+constexpr std::uint8_t kEnd = 0x01;
+constexpr std::uint8_t kExtendedSegment = 0x02;
+constexpr std::uint8_t kStartSegment = 0x03;
+constexpr std::uint8_t kExtendedLinear = 0x04;
+constexpr std::uint8_t kStartLinear = 0x05;
 
-// Only :00000001FF ends a file; every other non-data record rejects it.
-Record EndRecord(std::uint8_t count, std::size_t address, std::uint8_t type, BytePairs& pairs) {
+struct Outcome {
+  HexFault fault = HexFault::None;
+  bool end = false;
+  unsigned value = 0;
+};
+
+// The data pairs and the checksum of a record whose head has been read; the sum of a whole
+// record is 0.
+HexFault ReadBody(BytePairs& pairs, std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!pairs.Next(data[i])) return HexFault::BadDigits;
+  }
   std::uint8_t checksum = 0;
-  const bool isEnd = count == 0 && address == 0 && type == 0x01 && pairs.Next(checksum) &&
-                     checksum == 0xFF;
-  return isEnd ? Record::End : Record::Rejected;
+  if (!pairs.Next(checksum)) return HexFault::BadDigits;
+  return pairs.sum() == 0 ? HexFault::None : HexFault::BadChecksum;
 }
 
-Record StoreRecord(std::string_view line, FlashImage& image) {
-  if (line.empty() || line.front() != ':') return Record::Rejected;
+// Only :00000001FF ends a file (lower-case ff too).
+Outcome EndRecord(std::uint8_t count, std::size_t address, BytePairs& pairs) {
+  std::uint8_t checksum = 0;
+  if (count != 0 || address != 0) return {HexFault::BadEndRecord};
+  if (!pairs.Next(checksum)) return {HexFault::BadDigits};
+  if (checksum != 0xFF) return {HexFault::BadEndRecord};
+  return {HexFault::None, true};
+}
+
+// Address records that leave the image as it is: a zero extended base keeps the data at their
+// 16-bit addresses, and a start address is no data at all.
+Outcome AddressRecord(std::uint8_t count, std::size_t address, std::uint8_t type, BytePairs& pairs) {
+  const bool isBase = type == kExtendedSegment || type == kExtendedLinear;
+  if (count != (isBase ? 2 : 4) || address != 0) return {HexFault::BadAddressRecord};
+  std::uint8_t value[4] = {};
+  if (const HexFault fault = ReadBody(pairs, value, count); fault != HexFault::None) return {fault};
+  const unsigned base = unsigned{value[0]} << 8 | value[1];
+  if (isBase && base != 0) return {HexFault::NonZeroBase, false, base};
+  return {};
+}
+
+Outcome DataRecord(std::uint8_t count, std::size_t address, BytePairs& pairs, FlashImage& image,
+                   HexCoverage* written) {
+  // Without a base a file covers 0x0000..0xFFFF; bytes beyond it are refused rather than written
+  // outside the image.
+  if (address + count > image.size()) return {HexFault::PastImageEnd};
+  if (const HexFault fault = ReadBody(pairs, image.data() + address, count); fault != HexFault::None) {
+    return {fault};
+  }
+  if (written != nullptr) {
+    for (std::size_t i = address; i < address + count; ++i) written->set(i);
+  }
+  return {};
+}
+
+Outcome StoreRecord(std::string_view line, FlashImage& image, HexCoverage* written) {
+  if (line.empty() || line.front() != ':') return {HexFault::NoColon};
   BytePairs pairs(line.substr(1));
   std::uint8_t count = 0;
   std::uint8_t addressHigh = 0;
   std::uint8_t addressLow = 0;
   std::uint8_t type = 0;
-  if (!pairs.Next(count) || !pairs.Next(addressHigh) || !pairs.Next(addressLow) ||
-      !pairs.Next(type)) {
-    return Record::Rejected;
+  if (!pairs.Next(count) || !pairs.Next(addressHigh) || !pairs.Next(addressLow) || !pairs.Next(type)) {
+    return {HexFault::BadDigits};
   }
   const std::size_t address = std::size_t{addressHigh} << 8 | addressLow;
-  if (type != 0x00) return EndRecord(count, address, type, pairs);
-
-  // Without extended addressing a file covers 0x0000..0xFFFF; bytes beyond it are refused rather
-  // than written outside the image.
-  if (address + count > image.size()) return Record::Rejected;
-  std::uint8_t sum = count + addressHigh + addressLow;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t data = 0;
-    if (!pairs.Next(data)) return Record::Rejected;
-    image[address + i] = data;
-    sum += data;
+  switch (type) {
+    case kData: return DataRecord(count, address, pairs, image, written);
+    case kEnd: return EndRecord(count, address, pairs);
+    case kExtendedSegment:
+    case kStartSegment:
+    case kExtendedLinear:
+    case kStartLinear: return AddressRecord(count, address, type, pairs);
+    default: return {HexFault::UnsupportedType, false, type};
   }
-  std::uint8_t checksum = 0;
-  if (!pairs.Next(checksum)) return Record::Rejected;
-  sum += checksum;
-  return sum == 0 ? Record::Data : Record::Rejected;
 }
 
 }  // namespace
 
-bool ParseHexFile(const std::string& path, FlashImage& flashImage) {
+HexReadResult ParseHexFile(const std::string& path, FlashImage& flashImage, HexCoverage* written) {
   const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+  if (!file) return {HexFault::CannotOpen};
   flashImage.fill(0xFF);
+  if (written != nullptr) written->reset();
   std::string line;
   line.reserve(kMaxLineRead);
+  int lineNumber = 0;
+  bool lineEnded = true;  // the piece read last ended its line
   while (ReadLine(file.get(), line)) {
-    switch (StoreRecord(line, flashImage)) {
-      case Record::Data:
-        break;
-      case Record::End:
-        return true;
-      case Record::Rejected:
-        return false;
-    }
+    if (!lineEnded) return {HexFault::LineTooLong, lineNumber};
+    ++lineNumber;
+    lineEnded = line.back() == '\n';
+    const Outcome outcome = StoreRecord(line, flashImage, written);
+    if (outcome.fault != HexFault::None) return {outcome.fault, lineNumber, outcome.value};
+    if (outcome.end) return {};
   }
-  return false;
+  return {HexFault::NoEndRecord};
 }
 
 }  // namespace kvn

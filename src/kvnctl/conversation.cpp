@@ -6,25 +6,11 @@
 #include "link/commands.h"
 #include "present/format.h"
 #include "present/poll_line.h"
+#include "present/port_failure.h"
 #include "present/status_rows.h"
 
 namespace kvn::cli {
 namespace {
-
-std::string PortFailureText(const std::string& port, const PortOpenResult& result) {
-  const std::string device =
-      result.device.empty() || result.device == port ? port : port + " (" + result.device + ")";
-  switch (result.error) {
-    case PortOpenError::Missing: return "port " + device + " does not exist";
-    case PortOpenError::Busy: return "port " + device + " is busy: another program holds it";
-    case PortOpenError::NoPermission:
-      return "no permission to open " + device +
-             ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again";
-    case PortOpenError::Other:
-    case PortOpenError::None: break;
-  }
-  return "cannot open port " + device + (result.detail.empty() ? "" : ": " + result.detail);
-}
 
 const char* NameOf(int code) {
   const char* name = CommandName(code);
@@ -51,7 +37,7 @@ LinkEvent Conversation::Next() {
       if (!limits_.callerEndsRun) TimeLimitPassed();
       break;
     case LinkEvent::Source::PortFailure:
-      throw CommandFailure(kExitNoAnswer, PortFailureText(portLabel_, event.port));
+      throw CommandFailure(kExitNoAnswer, PortFailureCliText(portLabel_, event.port));
     case LinkEvent::Source::Interrupt:
       if (!limits_.callerEndsRun) throw CommandFailure(kExitInterrupted, "interrupted");
       break;

@@ -55,6 +55,16 @@ std::string Position(const FlashReport& report, const FlashLoader& loader) {
                  kFlashBase + kFlashPageSize * loader.pageIndex(), loader.blockIndex());
 }
 
+std::string Count(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string IgnoredNote(const std::vector<AddressRange>& ignored) {
+  if (ignored.empty()) return {};
+  return Sprintf(" (%s at %s not loaded: only 0x0000–0x%04X is)", Count(ByteCount(ignored), "byte", "bytes").c_str(),
+                 RangesText(ignored).c_str(), kFlashLoadableEnd - 1);
+}
+
 class FlashRun {
  public:
   FlashRun(const Context& context, Conversation& link)
@@ -95,6 +105,7 @@ class FlashRun {
   }
 
   int DataPages() const { return cli::DataPages(loader_.image()); }
+  const std::vector<AddressRange>& IgnoredRanges() const { return loader_.ignoredRanges(); }
 
  private:
   void TakeEvent(const LinkEvent& event) {
@@ -146,7 +157,10 @@ int RunFlash(const Context& context) {
     run.Drive();
   }
   run.Conclude();
-  std::cout << "flash: " << run.DataPages() << " pages written and verified, checksum erased" << std::endl;
+  std::cout << "flash: " << Count(run.DataPages(), "page", "pages") << " written and verified"
+            << IgnoredNote(run.IgnoredRanges())
+            // Nobody answers the erase: that it went out is all there is to know.
+            << ", checksum erase sent" << std::endl;
   return kExitSuccess;
 }
 

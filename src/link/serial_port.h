@@ -14,14 +14,21 @@ enum class PortOpenError {
   None,
   Missing,       // no device behind the name
   Busy,          // the device exists but another program holds it
-  NoPermission,  // the device exists but this user may not open it (dialout group)
+  NoPermission,  // the device exists but this user may not open it
+  NotSerial,     // the name leads to something that is not a serial line
   Other,
 };
 
 struct PortOpenResult {
   PortOpenError error = PortOpenError::None;
   std::string device;  // the device the name resolved to, empty when it resolved to nothing
-  std::string detail;  // the system's words, for a log line or a second message line
+  std::string detail;  // the system's words, in English, for a log line
+  std::string name;    // the name asked for: "COM3" or a device path
+  int systemError = 0;  // the errno value behind the failure (a std::errc), 0 when there was none
+  // Who may open the device, when it exists: its owner, its group and its permission bits.
+  std::string owner;
+  std::string group;
+  unsigned mode = 0;
   bool ok() const { return error == PortOpenError::None; }
 };
 

@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "link/serial_port.h"
 #include "link/serial_posix_line.h"
@@ -42,6 +46,8 @@ PortOpenError ReasonOf(int error) {
     case ENXIO:
     case ENOTDIR:
       return PortOpenError::Missing;
+    case ENOTTY:  // tcgetattr on something that is no terminal
+      return PortOpenError::NotSerial;
     case EBUSY:        // TIOCEXCL held by another program
     case EWOULDBLOCK:  // the advisory lock held by another kvn5412ds
       return PortOpenError::Busy;
@@ -53,9 +59,37 @@ PortOpenError ReasonOf(int error) {
   }
 }
 
+// The names of a user and a group; the re-entrant calls, since the engine thread asks.
+std::string UserName(uid_t uid) {
+  passwd entry;
+  passwd* found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  group entry;
+  group* found = nullptr;
+  char buffer[4096];
+  if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->gr_name;
+  return std::to_string(gid);
+}
+
+// Owner, group and permission bits of the device, so that a refusal can say who may open it.
+void DescribeAccess(PortOpenResult& result) {
+  struct stat status;
+  if (::stat(result.device.c_str(), &status) != 0) return;
+  result.mode = status.st_mode & 07777;
+  result.owner = UserName(status.st_uid);
+  result.group = GroupName(status.st_gid);
+}
+
 PortOpenResult Failed(PortOpenResult result, int error) {
   result.error = ReasonOf(error);
+  result.systemError = error;
   result.detail = std::strerror(error);
+  if (result.error == PortOpenError::NoPermission) DescribeAccess(result);
   return result;
 }
 
@@ -96,6 +130,7 @@ class PosixSerialPort final : public SerialPort {
   PortOpenResult open(const std::string& name) override {
     close();
     PortOpenResult result;
+    result.name = name;
     result.device = ResolvePortName(name);
     if (result.device.empty()) return Failed(std::move(result), ENOENT);
     // Non-blocking, so that open does not wait for carrier; reads and writes wait in poll().

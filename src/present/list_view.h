@@ -26,4 +26,19 @@ struct ListRow {
 // Some lists show slightly different texts when they are first filled than on later refreshes.
 enum class ListFill { SetUp, Refresh };
 
+// The rows as they stand until the first good status read: the first column's descriptions only,
+// no values and no images, so that nothing looks like a reading the controller has not given.
+std::vector<ListRow> WithoutReadings(std::vector<ListRow> rows);
+
+// Column widths that show every text whole: each column gets its rule's width or, when its texts
+// need more, what they need. Whatever then passes the available width is taken back from the
+// columns wider than their texts, the widest margin first, never below what a column needs.
+// How lists stacked in a window share the height the window has grown by: in equal parts, but a
+// list takes no more than it wants (the height that shows all its rows); the others share its
+// part. What no list wants goes to the last.
+std::vector<int> ShareGrowth(int extra, const std::vector<int>& wanted);
+
+std::vector<int> FitColumnWidths(const std::vector<int>& ruleWidths, const std::vector<int>& neededWidths,
+                                 int available);
+
 }  // namespace kvn

@@ -29,6 +29,9 @@ struct ResultReaction {
 
 ResultReaction ReactToResult(int code, int flag);
 
+// The poll line's command label while the engine has no port: no poll is running.
+inline constexpr const char* kPortNotOpenText = "COM порт не открыт";
+
 // Black on green, white on red while the label shows a failed exchange (shownCommand 111).
 LabelColours CommandLabelColours(int shownCommand);
 

@@ -50,6 +50,7 @@ class LiveViewsTest : public QObject {
   void versionLineShowsTheVersionBlock();
   void portFailureIsReportedThroughTheMessageSeam_data();
   void portFailureIsReportedThroughTheMessageSeam();
+  void valueCellsStayEmptyUntilTheFirstStatusRead();
 
  private:
   std::unique_ptr<SimulatedWindow> w_;
@@ -246,11 +247,39 @@ void LiveViewsTest::portFailureIsReportedThroughTheMessageSeam() {
   QTRY_COMPARE_WITH_TIMEOUT(w_->messages.texts.size(), std::size_t{1}, kWait);
   const std::string& text = w_->messages.texts.front();
   if (busy) {
-    QVERIFY(text.starts_with(std::string(kPortMissingText) + "\n"));
-    QVERIFY(text.find(w_->controller.devicePath()) != std::string::npos);
+    QCOMPARE(text, "COM порт занят другой программой!\nCOM1 (" + w_->controller.devicePath() +
+                       "): закройте программу, которая его использует, и выберите порт снова.");
   } else {
-    QCOMPARE(text, std::string(kPortMissingText));
+    QCOMPARE(text, std::string(kPortMissingText) + "\nCOM7 (/nonexistent/kvn-tty): устройство не найдено.");
   }
+
+  // Nothing was read: no value looks like a reading, and the poll line says why.
+  QCOMPARE(w_->label("commandLabel")->text(), QStringLiteral("COM порт не открыт"));
+  QVERIFY(HasColours(w_->label("commandLabel"), kWhiteColour, kRedColour));
+  for (const char* list : {"statusList", "channelList", "inputList"}) {
+    const QTableWidget* rows = w_->list(list);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+      for (int column = 1; column < rows->columnCount(); ++column) QCOMPARE(w_->cell(list, row, column), QString());
+    }
+  }
+  QCOMPARE(w_->label("output1")->text(), QString());
+  QCOMPARE(w_->label("alarmLine")->text(), QStringLiteral("Код/Описание"));
+}
+
+void LiveViewsTest::valueCellsStayEmptyUntilTheFirstStatusRead() {
+  w_->openWindow();
+  QCOMPARE(w_->cell("statusList", 1, 0), QStringLiteral("     0   Сброс выходов"));
+  QCOMPARE(w_->cell("statusList", 1, 1), QString());
+  QCOMPARE(w_->cell("channelList", 0, 1), QString());
+  QCOMPARE(w_->cell("channelList", 0, 3), QString());
+  QCOMPARE(w_->cell("inputList", 11, 2), QString());
+  QCOMPARE(w_->label("output1")->text(), QString());
+
+  QTRY_VERIFY_WITH_TIMEOUT(Handled(*w_, CMD_ReadStatus, 1), kWait);
+  QVERIFY(!w_->cell("statusList", 1, 1).isEmpty());
+  QCOMPARE(w_->cell("channelList", 0, 3).left(2), QStringLiteral("0x"));
+  QVERIFY(!w_->cell("inputList", 11, 2).isEmpty());
+  QVERIFY(!w_->label("output1")->text().isEmpty());
 }
 
 QTEST_MAIN(LiveViewsTest)

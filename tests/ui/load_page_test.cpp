@@ -150,7 +150,9 @@ void LoadPageTest::dataOnlyAboveTheLoadableRangeIsNothingToLoad() {
   QCOMPARE(Child<QLineEdit>("pathEdit")->text(), path);  // accepted
   const std::size_t before = w_->controller.log().size();
   Child<QPushButton>("loadButton")->click();
-  QCOMPARE(w_->messages.texts, std::vector<std::string>{"Нет данных для загрузки!"});
+  QCOMPARE(w_->messages.texts,
+           std::vector<std::string>{"Нет данных для загрузки!\n1552 байта по адресам 0x7400–0x740F, 0xF000–0xF5FF "
+                                    "не загружаются: загружаются только адреса 0x0000–0x73FF."});
   QVERIFY(Child<QPushButton>("loadButton")->isEnabled());
   QTest::qWait(300);
   QCOMPARE(Count(w_->requestsSince(before), "flash-block"), std::size_t{0});
@@ -163,7 +165,7 @@ void LoadPageTest::browseReadsTheChosenFileAndForgetsARejectedOne() {
   const QString bad = dir_.filePath(QStringLiteral("bad.hex"));
   QFile file(bad);
   QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(":020000040000FA\n:00000001FF\n");
+  file.write(":020000040000FA\n:0000000AF6\n:00000001FF\n");
   file.close();
 
   // The dialog runs modally: answer it from inside its own event loop.
@@ -203,7 +205,8 @@ void LoadPageTest::browseReadsTheChosenFileAndForgetsARejectedOne() {
   QVERIFY(w_->messages.texts.empty());
 
   browseFor(bad);
-  QCOMPARE(w_->messages.texts, std::vector<std::string>{"Формат выбранного файла неподходит для загрузки!"});
+  QCOMPARE(w_->messages.texts, std::vector<std::string>{"Формат выбранного файла неподходит для загрузки!\n"
+                                                        "Строка 2: тип записи 0A не поддерживается."});
   QCOMPARE(path->text(), QString());
   Child<QPushButton>("loadButton")->click();
   QCOMPARE(w_->messages.texts.back(), std::string("Неободимо выбрать HEX файл для загрузки!"));

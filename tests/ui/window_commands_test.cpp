@@ -65,6 +65,19 @@ void WriteParameterFile(const QString& path, std::uint8_t portNumber) {
   QCOMPARE(file.write(bytes), qint64{452});
 }
 
+// Every cell text fits its column beside the row's image.
+bool TextsFit(const QTableWidget* list) {
+  for (int row = 0; row < list->rowCount(); ++row) {
+    for (int column = 0; column < list->columnCount(); ++column) {
+      const int image = column == 0 ? list->iconSize().width() : 0;
+      if (list->fontMetrics().horizontalAdvance(list->item(row, column)->text()) + image > list->columnWidth(column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 QUrl ManualUrl() {
   return QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("re kvn5412-27(ds).pdf")));
 }
@@ -79,6 +92,7 @@ class WindowCommandsTest : public QObject {
   void cleanup();
 
   void layoutFollowsTheDialogTemplate();
+  void theListsGrowWithTheWindow();
   void menuHasEveryItem();
   void menuCommandsReachTheController_data();
   void menuCommandsReachTheController();
@@ -132,6 +146,59 @@ void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
                               QStringLiteral("Калибровка"), QStringLiteral("Загрузка")}));
   QCOMPARE(sheet->currentIndex(), 0);
   QCOMPARE(sheet->widget(2), sheet->calibratePage());
+}
+
+void WindowCommandsTest::theListsGrowWithTheWindow() {
+  const DialogUnits du;
+  CPMXDlg& window = *w_->window;
+  showAndActivate();
+  QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QWidget* client = w_->list("statusList")->parentWidget();
+  QCOMPARE(client->size(), du.size(700, 450));
+  QTableWidget* channels = w_->list("channelList");
+  QTableWidget* inputs = w_->list("inputList");
+  QCOMPARE(channels->geometry(), du.rect(7, 193, 220, 112));
+  QCOMPARE(inputs->geometry(), du.rect(7, 320, 220, 84));
+  const auto visibleRows = [](QTableWidget* list) {
+    int rows = 0;
+    while (rows < list->rowCount() && list->visualRect(list->model()->index(rows, 0)).bottom() < list->viewport()->height()) {
+      ++rows;
+    }
+    return rows;
+  };
+  QVERIFY(TextsFit(channels));  // "( 4-20 mA)" shows whole at the default font
+  QVERIFY(TextsFit(inputs));
+  const int channelRows = visibleRows(channels);
+  const int inputRows = visibleRows(inputs);
+  QVERIFY(channelRows < channels->rowCount());
+  QVERIFY(inputRows < inputs->rowCount());
+  auto* sheet = window.findChild<CPMXSheet*>(QStringLiteral("sheet"));
+  const QRect sheetBefore = sheet->geometry();
+  const QRect helpBefore = window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry();
+
+  constexpr int kWider = 300;
+  constexpr int kTaller = 400;
+  window.resize(window.size() + QSize(kWider, kTaller));
+  QTRY_COMPARE(client->size(), du.size(700, 450) + QSize(kWider, kTaller));
+
+  QCOMPARE(w_->list("statusList")->geometry().topLeft(), du.rect(7, 14, 220, 97).topLeft());
+  QCOMPARE(w_->list("statusList")->width(), du.x(220) + kWider);
+  QVERIFY(w_->list("statusList")->height() > du.y(97));
+  QVERIFY(visibleRows(channels) > channelRows);
+  QVERIFY(visibleRows(inputs) > inputRows);
+  QVERIFY(channels->geometry().top() > du.y(193));
+  QVERIFY(inputs->geometry().top() >= channels->geometry().bottom());
+  QCOMPARE(sheet->geometry(), sheetBefore.translated(kWider, 0));
+  QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry(),
+           helpBefore.translated(kWider, kTaller));
+  QVERIFY(TextsFit(channels));
+
+  // Back at the initial size everything is where the template puts it.
+  window.resize(window.size() - QSize(kWider, kTaller));
+  QTRY_COMPARE(client->size(), du.size(700, 450));
+  QCOMPARE(channels->geometry(), du.rect(7, 193, 220, 112));
+  QCOMPARE(inputs->geometry(), du.rect(7, 320, 220, 84));
+  QCOMPARE(sheet->geometry(), sheetBefore);
 }
 
 void WindowCommandsTest::menuHasEveryItem() {
@@ -274,6 +341,10 @@ void WindowCommandsTest::rightClickOnTheBackgroundOpensTheFilePopup() {
 void WindowCommandsTest::helpOpensTheManualInTheCurrentFolder() {
   showAndActivate();
   std::vector<QUrl>& opened = w_->desktop.urls;
+  QTemporaryDir withManual;
+  QFile(QDir(withManual.path()).filePath(QStringLiteral("re kvn5412-27(ds).pdf"))).open(QIODevice::WriteOnly);
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(withManual.path()));
   QTest::keyClick(w_->window.get(), Qt::Key_F1, Qt::ControlModifier);
   QVERIFY(opened.empty());
 
@@ -283,15 +354,19 @@ void WindowCommandsTest::helpOpensTheManualInTheCurrentFolder() {
   w_->menuItem(QStringLiteral("Руководство по эксплуатации...\tF1 "))->trigger();
   QCOMPARE(opened, (std::vector<QUrl>(3, ManualUrl())));
   QCOMPARE(ManualUrl().toLocalFile(), FileCommands::ManualPath());
+  QVERIFY(w_->messages.texts.empty());
 
-  // The folder counts as it is when help is asked for.
+  // The folder counts as it is when help is asked for: without a manual there, help says where it
+  // looked instead of doing nothing.
   QTemporaryDir elsewhere;
-  const QString previous = QDir::currentPath();
   QVERIFY(QDir::setCurrent(elsewhere.path()));
   QTest::keyClick(w_->window.get(), Qt::Key_F1);
+  w_->window->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
   QDir::setCurrent(previous);
-  QCOMPARE(opened.back(),
-           QUrl::fromLocalFile(QDir(elsewhere.path()).filePath("re kvn5412-27(ds).pdf")));
+  QCOMPARE(opened.size(), std::size_t{3});
+  const std::string missing = "Руководство по эксплуатации не найдено. Оно ищется здесь:\n" +
+                              QDir(elsewhere.path()).filePath("re kvn5412-27(ds).pdf").toStdString();
+  QCOMPARE(w_->messages.texts, (std::vector<std::string>(2, missing)));
 }
 
 void WindowCommandsTest::saveWritesTheCurrentParameterFile() {

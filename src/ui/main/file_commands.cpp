@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "app/param_file.h"
+#include "present/manual_text.h"
 
 namespace kvn {
 namespace {
@@ -47,10 +49,28 @@ void FileCommands::SaveAs() {
   SaveParameters(state_, messages_);
 }
 
-void FileCommands::OpenManual() { QDesktopServices::openUrl(QUrl::fromLocalFile(ManualPath())); }
+void FileCommands::OpenManual() {
+  const QString path = ManualPath();
+  if (path.isEmpty()) {
+    std::vector<std::string> searched;
+    for (const QString& candidate : ManualSearchPaths()) searched.push_back(QDir::toNativeSeparators(candidate).toStdString());
+    messages_.showMessage(ManualMissingText(searched));
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    messages_.showMessage(ManualNotOpenedText(QDir::toNativeSeparators(path).toStdString()));
+  }
+}
+
+QStringList FileCommands::ManualSearchPaths() {
+  return {QDir::current().filePath(QString::fromUtf8(kManualFileName))};
+}
 
 QString FileCommands::ManualPath() {
-  return QDir::current().filePath(QStringLiteral("re kvn5412-27(ds).pdf"));
+  for (const QString& candidate : ManualSearchPaths()) {
+    if (QFileInfo::exists(candidate)) return candidate;
+  }
+  return {};
 }
 
 }  // namespace kvn

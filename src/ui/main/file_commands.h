@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/messages.h"
@@ -22,9 +23,13 @@ class FileCommands {
   void Save();
   // Asks for a name (an existing file is replaced without a question), then saves there.
   void SaveAs();
-  // Opens the manual in the current folder, as it is now; nothing is reported if it is missing.
+  // Opens the manual in the desktop's viewer; when it is nowhere to be found, or nothing opens it,
+  // a message says where it was looked for.
   void OpenManual();
 
+  // Where the manual is looked for, in order: the current folder as it is now.
+  static QStringList ManualSearchPaths();
+  // The first of those that exists; empty when there is none.
   static QString ManualPath();
 
  private:

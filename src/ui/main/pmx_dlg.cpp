@@ -26,6 +26,7 @@
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
+#include "ui/main/window_growth.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
 #include "ui/pages/parameter_page.h"
@@ -52,21 +53,22 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
       poster_(this),
       engine_(state) {
   setWindowTitle(QStringLiteral("KVN5412-27ds"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(AppIcon());
   setFont(DialogFont());
 
   menu_ = std::make_unique<MainMenu>(this, [this](int command) { OnCommand(command); });
 
+  // The template's size is the smallest: the window only grows from there.
   client_ = new QWidget(this);
-  client_->setFixedSize(du_.size(700, 450));
+  client_->setMinimumSize(du_.size(700, 450));
+  client_->resize(client_->minimumSize());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setMenuBar(menu_->bar());
   layout->addWidget(client_);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   BuildControls();
   PlaceSheet();
@@ -78,6 +80,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   InitStatusList();
   InitChannelList();
   InitInputList();
+  new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_);
   replyCounter_->setText(QStringLiteral("0"));
   linkErrorCounter_->setText(QStringLiteral("0"));
 
@@ -129,12 +132,12 @@ void CPMXDlg::BuildControls() {
   versionLine_ = AddLabel("", du_.rect(102, 408, 125, 12), Qt::AlignHCenter);
   versionLine_->setObjectName(QStringLiteral("versionLine"));
 
-  auto* divider = new QFrame(client_);
-  divider->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-  divider->setGeometry(du_.rect(233, 8, 1, 413).adjusted(0, 0, 1, 0));
-  auto* pollDivider = new QFrame(client_);
-  pollDivider->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-  pollDivider->setGeometry(du_.rect(7, 423, 686, 1).adjusted(0, 0, 0, 1));
+  divider_ = new QFrame(client_);
+  divider_->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  divider_->setGeometry(du_.rect(233, 8, 1, 413).adjusted(0, 0, 1, 0));
+  pollDivider_ = new QFrame(client_);
+  pollDivider_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  pollDivider_->setGeometry(du_.rect(7, 423, 686, 1).adjusted(0, 0, 0, 1));
 
   BuildPollLine();
 }
@@ -145,7 +148,7 @@ void CPMXDlg::BuildOutputIndicators() {
   for (int i = 0; i < kOutputCount; ++i) {
     const QByteArray number = QByteArray::number(i + 1);
     AddLabel(number.constData(), du_.rect(kOutputLefts[i], 149, 18, 8), Qt::AlignHCenter);
-    outputs_[i] = AddLabel("0", du_.rect(kOutputLefts[i], 160, 18, 12), Qt::AlignHCenter);
+    outputs_[i] = AddLabel("", du_.rect(kOutputLefts[i], 160, 18, 12), Qt::AlignHCenter);
     outputs_[i]->setObjectName(QStringLiteral("output%1").arg(i + 1));
     PaintLabel(*outputs_[i], OutputIndicatorColours(false));
   }
@@ -177,20 +180,24 @@ void CPMXDlg::PlaceSheet() {
                       natural.height());
 }
 
-void CPMXDlg::InitStatusList() { statusList_->setUp(StatusRows(state_.statusCopy)); }
+void CPMXDlg::InitStatusList() { statusList_->setUp(WithoutReadings(StatusRows(state_.statusCopy))); }
 
 void CPMXDlg::InitChannelList() {
-  channelList_->setUp(ChannelRows(state_.statusCopy, state_.regulationCopy,
-                                  state_.calibrationCopy, ListFill::SetUp));
+  channelList_->setUp(WithoutReadings(
+      ChannelRows(state_.statusCopy, state_.regulationCopy, state_.calibrationCopy, ListFill::SetUp)));
 }
 
 void CPMXDlg::InitInputList() {
-  inputList_->setUp(InputRows(state_.statusCopy, state_.regulationCopy, ListFill::SetUp));
+  inputList_->setUp(WithoutReadings(InputRows(state_.statusCopy, state_.regulationCopy, ListFill::SetUp)));
 }
 
 // --- the engine's life ---
 
+// Readings of an earlier port or controller are not this one's: the views stay empty until the
+// new link's first status read.
 bool CPMXDlg::StartLinkEngine() {
+  statusShown_ = false;
+  UpdateStatusView();
   tick_.Start();
   if (!engine_.Start()) return false;
   emit engineStarted();
@@ -319,6 +326,7 @@ bool CPMXDlg::event(QEvent* event) {
     return true;
   }
   if (event->type() == kPortFailedEvent) {
+    ShowPortNotOpen();
     messages_.showMessage(PortFailureText(static_cast<PortFailedEvent*>(event)->result()));
     return true;
   }
@@ -339,6 +347,7 @@ void CPMXDlg::DoResultWork(ResultWork work) {
     case ResultWork::None: break;
     case ResultWork::Status:
       state_.CopyBlock(state_.statusRx, state_.statusCopy);
+      statusShown_ = true;
       UpdateStatusView();
       break;
     case ResultWork::Calibration:
@@ -368,6 +377,13 @@ void CPMXDlg::ShowCommand(int code, const char* name) {
   PaintLabel(*commandLabel_, CommandLabelColours(shownCommand_));
 }
 
+// Until another port is chosen nothing is polled; the label says so instead of keeping the last
+// command shown.
+void CPMXDlg::ShowPortNotOpen() {
+  commandLabel_->setText(QString::fromUtf8(kPortNotOpenText));
+  PaintLabel(*commandLabel_, CommandLabelColours(CMD_ErrorSIO));
+}
+
 void CPMXDlg::CountReply() { replyCounter_->setText(QString::number(++replyCount_)); }
 
 void CPMXDlg::CountLinkError() {
@@ -375,6 +391,10 @@ void CPMXDlg::CountLinkError() {
 }
 
 void CPMXDlg::UpdateStatusView() {
+  if (!statusShown_) {
+    ShowNoReadings();
+    return;
+  }
   const StatusBlock& status = state_.statusCopy;
   statusList_->refresh(StatusRows(status));
   if (RestartReported(status)) ForgetBlocksAfterRestart();
@@ -389,6 +409,22 @@ void CPMXDlg::UpdateStatusView() {
   inputList_->refresh(InputRows(status, state_.regulationCopy, ListFill::Refresh));
   alarmLine_->setText(QString::fromUtf8(AlarmText(status)));
   PaintLabel(*alarmLine_, AlarmLineColours(status));
+}
+
+// The descriptions without values; the channel tags and input roles may already come from a
+// regulation block read.
+void CPMXDlg::ShowNoReadings() {
+  const StatusBlock& status = state_.statusCopy;
+  statusList_->refresh(WithoutReadings(StatusRows(status)));
+  channelList_->refresh(WithoutReadings(
+      ChannelRows(status, state_.regulationCopy, state_.calibrationCopy, ListFill::SetUp)));
+  inputList_->refresh(WithoutReadings(InputRows(status, state_.regulationCopy, ListFill::SetUp)));
+  for (QLabel* output : outputs_) {
+    output->clear();
+    PaintLabel(*output, OutputIndicatorColours(false));
+  }
+  alarmLine_->setText(QString::fromUtf8(kAlarmLineInitialText));
+  PaintLabel(*alarmLine_, std::nullopt);
 }
 
 // A restarted controller may hold other parameters and firmware: the engine reads them again.

@@ -18,6 +18,7 @@
 #include "ui/main/file_commands.h"
 #include "ui/main/link_events.h"
 
+class QFrame;
 class QLabel;
 
 namespace kvn {
@@ -82,6 +83,8 @@ class CPMXDlg : public QDialog {
   void CountReply();
   void CountLinkError();
   void UpdateStatusView();
+  void ShowNoReadings();
+  void ShowPortNotOpen();
   void ForgetBlocksAfterRestart();
   void ShowVersion();
 
@@ -108,10 +111,13 @@ class CPMXDlg : public QDialog {
   QLabel* commandLabel_ = nullptr;
   QLabel* replyCounter_ = nullptr;
   QLabel* linkErrorCounter_ = nullptr;
+  QFrame* divider_ = nullptr;
+  QFrame* pollDivider_ = nullptr;
 
   int replyCount_ = 0;
   int linkErrorCount_ = 0;
   int shownCommand_ = 0;
+  bool statusShown_ = false;  // a good status read since the engine started
 };
 
 }  // namespace kvn

@@ -1,6 +1,8 @@
 #include "ui/main/report_list.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QStyle>
 
 namespace kvn {
 namespace {
@@ -42,13 +44,54 @@ void ReportList::setUp(const std::vector<ListRow>& rows) {
     item(row, 0)->setData(kImageRole, -1);
     setRow(row, rows[row]);
   }
+  fitColumns();
   // No row is current until the user picks one; otherwise focus would mark the first.
   setCurrentIndex(QModelIndex());
 }
 
 void ReportList::refresh(const std::vector<ListRow>& rows) {
   const int count = qMin(rowCount(), static_cast<int>(rows.size()));
-  for (int row = 0; row < count; ++row) setRow(row, rows[row]);
+  bool changed = false;
+  for (int row = 0; row < count; ++row) changed = setRow(row, rows[row]) || changed;
+  if (changed) fitColumns();
+}
+
+bool ReportList::viewportEvent(QEvent* event) {
+  const bool handled = QTableWidget::viewportEvent(event);
+  if (event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) fitColumns();
+  }
+  return handled;
+}
+
+void ReportList::fitColumns() {
+  std::vector<int> rule;
+  std::vector<int> needed;
+  for (int column = 0; column < columnCount(); ++column) {
+    rule.push_back(columns_[column].width(width()));
+    needed.push_back(neededWidth(column));
+  }
+  const std::vector<int> widths = FitColumnWidths(rule, needed, viewport()->width());
+  for (int column = 0; column < columnCount(); ++column) setColumnWidth(column, widths[column]);
+}
+
+// The widest text of the column with the margins the style draws around it; the first column
+// also holds the row's image.
+int ReportList::neededWidth(int column) const {
+  const int textMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+  const int headMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 1;
+  int needed = 0;
+  if (const QTableWidgetItem* head = horizontalHeaderItem(column)) {
+    needed = horizontalHeader()->fontMetrics().horizontalAdvance(head->text()) + headMargin;
+  }
+  const int image = column == 0 ? iconSize().width() + textMargin : 0;
+  for (int row = 0; row < rowCount(); ++row) {
+    if (const QTableWidgetItem* cell = item(row, column)) {
+      needed = qMax(needed, fontMetrics().horizontalAdvance(cell->text()) + textMargin + image);
+    }
+  }
+  return needed;
 }
 
 void ReportList::setColumns() {
@@ -58,22 +101,27 @@ void ReportList::setColumns() {
     auto* head = new QTableWidgetItem(QString::fromUtf8(heading.head));
     head->setTextAlignment(AlignmentOf(heading.align));
     setHorizontalHeaderItem(column, head);
-    setColumnWidth(column, heading.width(width()));
   }
 }
 
-void ReportList::setRow(int row, const ListRow& content) {
+bool ReportList::setRow(int row, const ListRow& content) {
+  bool changed = false;
   const int cells = qMin(columnCount(), static_cast<int>(content.cells.size()));
   for (int column = 0; column < cells; ++column) {
     QTableWidgetItem* cell = item(row, column);
     const QString text = QString::fromStdString(content.cells[column]);
-    if (cell->text() != text) cell->setText(text);
+    if (cell->text() != text) {
+      cell->setText(text);
+      changed = true;
+    }
   }
   QTableWidgetItem* first = item(row, 0);
   if (first->data(kImageRole).toInt() != content.image) {
     first->setData(kImageRole, content.image);
     first->setIcon(images_.at(static_cast<std::size_t>(content.image)));
+    changed = true;
   }
+  return changed;
 }
 
 }  // namespace kvn

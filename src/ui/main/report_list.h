@@ -17,14 +17,23 @@ class ReportList : public QTableWidget {
   ReportList(std::span<const ListColumn> columns, const std::array<QIcon, 4>& images,
              QWidget* parent);
 
-  // Inserts the columns, sized from the list's present width, and the rows.
+  // Inserts the columns and the rows; the columns are sized from the list's width and their texts.
   void setUp(const std::vector<ListRow>& rows);
   // Rewrites texts and images of the rows set up before; writes only what changed.
   void refresh(const std::vector<ListRow>& rows);
 
+ protected:
+  // The columns fit again whenever the room for them changes: a resize, or a scroll bar that
+  // comes or goes.
+  bool viewportEvent(QEvent* event) override;
+
  private:
   void setColumns();
-  void setRow(int row, const ListRow& content);
+  // The columns' widths by their rules, widened where a text would be cut.
+  void fitColumns();
+  int neededWidth(int column) const;
+  // True when a text or the image changed.
+  bool setRow(int row, const ListRow& content);
 
   std::span<const ListColumn> columns_;
   const std::array<QIcon, 4>& images_;

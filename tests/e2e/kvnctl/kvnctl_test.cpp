@@ -181,7 +181,30 @@ TEST_F(KvnctlTest, FlashWritesEveryDataPageReadsItBackAndErasesTheChecksum) {
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 3U);
   EXPECT_EQ(CountRequests(*simulator, "flash-read"), 12U);
   EXPECT_TRUE(simulator->device().checksumErased());
-  EXPECT_NE(result.out.find("3 pages written and verified"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out, "flash: 3 pages written and verified, checksum erase sent\n");
+}
+
+TEST_F(KvnctlTest, FlashSaysWhichBytesOfTheFileItLeftOutAndWhereAFileIsWrong) {
+  const auto simulator = StartSimulator();
+  TestImage image;
+  image.Add(0x0000, 16, 0x11);
+  image.Add(0xF000, 0x200, 0x22);  // a parameter area: read, never sent
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  const ChildResult result = Run(On(*simulator, {"flash", file}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "flash: 1 page written and verified (512 bytes at 0xF000–0xF1FF not loaded: only 0x0000–0x73FF "
+            "is), checksum erase sent\n");
+  EXPECT_EQ(CountRequests(*simulator, "flash-page"), 1U);
+
+  std::ofstream(Path("wrong.hex")) << ":020000040000FA\n:0100000011EE\n:0100010011EE\n:00000001FF\n";
+  const ChildResult rejected = Run(On(*simulator, {"flash", Path("wrong.hex")}));
+  EXPECT_EQ(rejected.exitCode, 2);
+  EXPECT_EQ(rejected.err, "kvnctl: " + Path("wrong.hex") +
+                              ": Формат выбранного файла неподходит для загрузки!\n"
+                              "Строка 3: неверная контрольная сумма.\n");
 }
 
 TEST_F(KvnctlTest, FlashReadBackFaultExitsOneAndKeepsTheChecksum) {

@@ -110,14 +110,41 @@ TEST_F(FlashLoaderTest, RefusesWithItsMessages) {
 
   Choose({{0x7400, Pattern(64, 9)}, {0xF000, Pattern(16, 3)}});  // nothing below 0x7400 is sent
   loader.Start();
-  EXPECT_EQ(observed.messages.back(), "Нет данных для загрузки!");
+  EXPECT_EQ(observed.messages.back(),
+            "Нет данных для загрузки!\n80 байт по адресам 0x7400–0x743F, 0xF000–0xF00F не загружаются: "
+            "загружаются только адреса 0x0000–0x73FF.");
   EXPECT_EQ(state.nextCommand.load(), 0);
 
+  Choose({});
+  loader.Start();
+  EXPECT_EQ(observed.messages.back(), "Нет данных для загрузки!") << "nothing was left out";
+
   const std::string bad = (dir / "bad.hex").string();
-  std::ofstream(bad) << ":020000040000FA\n:00000001FF\n";
+  std::ofstream(bad) << ":020000040000FA\n:020000040800F2\n:00000001FF\n";
   EXPECT_FALSE(loader.ChooseFile(bad));
   EXPECT_FALSE(loader.fileLoaded()) << "a rejected file is forgotten";
-  EXPECT_EQ(observed.messages.back(), "Формат выбранного файла неподходит для загрузки!");
+  EXPECT_EQ(observed.messages.back(),
+            "Формат выбранного файла неподходит для загрузки!\n"
+            "Строка 2: расширенный адрес 0x0800 не поддерживается, загружаются только адреса 0x0000–0xFFFF.");
+}
+
+TEST_F(FlashLoaderTest, BytesBeyondTheLoadableOffsetsAreNamedBeforeTheTransferStarts) {
+  // The parameter areas, a byte set to 0xFF (still the file's own) and a page that is loaded.
+  Choose({{0x0200, Pattern(16, 1)}, {0x73FF, {0x11, 0x22}}, {0xF000, Pattern(0x600, 2)}, {0xFFFF, {0xFF}}});
+  EXPECT_EQ(ByteCount(loader.ignoredRanges()), 1 + 0x600 + 1);
+  loader.Start();
+  ASSERT_EQ(observed.messages.size(), 1u);
+  EXPECT_EQ(observed.messages[0],
+            "1538 байт по адресам 0x7400, 0xF000–0xF5FF, 0xFFFF не загружаются: "
+            "загружаются только адреса 0x0000–0x73FF.");
+  EXPECT_TRUE(loader.running()) << "the transfer goes on after the note";
+  EXPECT_EQ(Taken(), CMD_WriteBlock);
+
+  // A file chosen later replaces the note.
+  loader.RequestStop();
+  loader.OnResult(CMD_WriteBlock, 1);
+  Choose({{0x0000, Pattern(16, 1)}});
+  EXPECT_TRUE(loader.ignoredRanges().empty());
 }
 
 TEST_F(FlashLoaderTest, AMismatchInTheLastBlockStopsBeforeTheChecksumErase) {

@@ -90,6 +90,18 @@ TEST(ChannelRows, FaultBitsMarkChannelsAndOutputs) {
   }
 }
 
+TEST(ChannelRows, WithoutReadingsKeepsOnlyTheDescriptions) {
+  Blocks b;
+  b.status.channelFaults = 0x04;
+  const auto rows = b.Rows(ListFill::SetUp);
+  const auto blank = WithoutReadings(rows);
+  ASSERT_EQ(blank.size(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(blank[r].cells, (std::vector<std::string>{rows[r].cells[0], "", "", "", ""})) << r;
+    EXPECT_EQ(blank[r].image, kNoImage) << r;
+  }
+}
+
 TEST(ChannelRows, Columns) {
   const auto columns = ChannelColumns();
   ASSERT_EQ(columns.size(), 5u);

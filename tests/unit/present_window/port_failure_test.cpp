@@ -2,34 +2,91 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace kvn {
 namespace {
 
-TEST(PortFailureText, MissingPortKeepsTheClassicSentenceAlone) {
-  EXPECT_EQ(PortFailureText({PortOpenError::Missing, "", "No such file or directory"}),
-            "Указанный COM порт не существует!");
-  EXPECT_EQ(PortFailureText({PortOpenError::Missing, "/dev/ttyUSB3", ""}),
-            "Указанный COM порт не существует!");
+PortOpenResult Failure(PortOpenError error, const char* device, int systemError, const char* detail = "") {
+  PortOpenResult result;
+  result.error = error;
+  result.name = "COM3";
+  result.device = device;
+  result.systemError = systemError;
+  result.detail = detail;
+  return result;
 }
 
-TEST(PortFailureText, ExistingDeviceGetsASecondLineThatNamesItAndTheReason) {
-  struct Case {
+PortOpenResult Refused(const char* owner, const char* group, unsigned mode) {
+  PortOpenResult result = Failure(PortOpenError::NoPermission, "/dev/ttyS0", EACCES, "Permission denied");
+  result.owner = owner;
+  result.group = group;
+  result.mode = mode;
+  return result;
+}
+
+TEST(PortFailureText, StatesTheReasonFirstAndNamesThePortAndItsDevice) {
+  const struct {
     PortOpenResult result;
-    std::string second;
+    std::string window;
+    std::string cli;
+  } cases[] = {
+      {Failure(PortOpenError::Missing, "", ENOENT),
+       "Указанный COM порт не существует!\nCOM3: последовательное устройство с этим номером не найдено.",
+       "port COM3 does not exist: no serial device has that number"},
+      {Failure(PortOpenError::Missing, "/dev/ttyUSB3", ENOENT),
+       "Указанный COM порт не существует!\nCOM3 (/dev/ttyUSB3): устройство не найдено.",
+       "port COM3 (/dev/ttyUSB3) does not exist"},
+      {Failure(PortOpenError::Busy, "/dev/ttyUSB0", EBUSY),
+       "COM порт занят другой программой!\nCOM3 (/dev/ttyUSB0): закройте программу, которая его использует, "
+       "и выберите порт снова.",
+       "port COM3 (/dev/ttyUSB0) is busy: another program holds it"},
+      {Refused("root", "dialout", 0660),
+       "Нет прав на доступ к COM порту!\nCOM3 (/dev/ttyS0): владелец root, группа dialout, права 0660. "
+       "Добавьте пользователя в группу dialout (sudo usermod -aG dialout $USER) и войдите в систему заново.",
+       "no permission to open port COM3 (/dev/ttyS0) (owner root, group dialout, mode 0660): add your user to "
+       "the dialout group (sudo usermod -aG dialout $USER) and log in again"},
+      {Refused("root", "uucp", 0660),
+       "Нет прав на доступ к COM порту!\nCOM3 (/dev/ttyS0): владелец root, группа uucp, права 0660. "
+       "Добавьте пользователя в группу uucp (sudo usermod -aG uucp $USER) и войдите в систему заново.",
+       "no permission to open port COM3 (/dev/ttyS0) (owner root, group uucp, mode 0660): add your user to the "
+       "uucp group (sudo usermod -aG uucp $USER) and log in again"},
+      {Refused("root", "root", 0600),
+       "Нет прав на доступ к COM порту!\nCOM3 (/dev/ttyS0): владелец root, группа root, права 0600. Открыть "
+       "устройство может только root: группа здесь не поможет. Дайте доступ группе правилом udev "
+       "(GROUP=\"dialout\", MODE=\"0660\") и добавьте пользователя в эту группу.",
+       "no permission to open port COM3 (/dev/ttyS0) (owner root, group root, mode 0600): only root may open "
+       "it, so joining a group does not help: give a group access with a udev rule (GROUP=\"dialout\", "
+       "MODE=\"0660\") and add your user to that group"},
+      {Failure(PortOpenError::NoPermission, "/dev/ttyS0", EACCES),
+       "Нет прав на доступ к COM порту!\nCOM3 (/dev/ttyS0): Проверьте права доступа к устройству.",
+       "no permission to open port COM3 (/dev/ttyS0): check the device's permissions"},
+      {Failure(PortOpenError::NotSerial, "/dev/null", ENOTTY),
+       "Указанное устройство не является COM портом!\nCOM3 (/dev/null): это не последовательный порт.",
+       "port COM3 (/dev/null) is not a serial device"},
+      {Failure(PortOpenError::Other, "/dev/ttyACM1", EIO, "Input/output error"),
+       "Не удалось открыть COM порт!\nCOM3 (/dev/ttyACM1): ошибка ввода-вывода.",
+       "cannot open port COM3 (/dev/ttyACM1): Input/output error"},
+      {Failure(PortOpenError::Other, "/dev/ttyACM1", 0),
+       "Не удалось открыть COM порт!\nCOM3 (/dev/ttyACM1): причина неизвестна.",
+       "cannot open port COM3 (/dev/ttyACM1)"},
   };
-  const Case cases[] = {
-      {{PortOpenError::Busy, "/dev/ttyUSB0", "Resource busy"},
-       "Устройство /dev/ttyUSB0 занято другой программой."},
-      {{PortOpenError::NoPermission, "/dev/ttyS0", "Permission denied"},
-       "Нет прав на доступ к устройству /dev/ttyS0: добавьте пользователя в группу dialout "
-       "(sudo usermod -aG dialout $USER) и войдите в систему заново."},
-      {{PortOpenError::Other, "/dev/ttyACM1", "Input/output error"},
-       "Не удалось открыть устройство /dev/ttyACM1: Input/output error."},
-      {{PortOpenError::Other, "/dev/ttyACM1", ""}, "Не удалось открыть устройство /dev/ttyACM1."},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PortFailureText(c.result), "Указанный COM порт не существует!\n" + c.second);
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortFailureText(c.result), c.window);
+    EXPECT_EQ(PortFailureCliText("COM3", c.result), c.cli);
   }
+}
+
+TEST(PortFailureText, APortGivenAsItsDeviceIsNamedOnce) {
+  const PortOpenResult result = Failure(PortOpenError::Missing, "/dev/ttyUSB9", ENOENT);
+  EXPECT_EQ(PortFailureCliText("/dev/ttyUSB9", result), "port /dev/ttyUSB9 does not exist");
+}
+
+TEST(SystemErrorText, SpeaksRussianAndNumbersWhatItDoesNotKnow) {
+  EXPECT_EQ(SystemErrorText(EIO), "ошибка ввода-вывода");
+  EXPECT_EQ(SystemErrorText(EAGAIN), "устройство занято");
+  EXPECT_EQ(SystemErrorText(ENOTTY), "устройство не является терминалом");
+  EXPECT_EQ(SystemErrorText(-7), "системная ошибка -7");
 }
 
 }  // namespace

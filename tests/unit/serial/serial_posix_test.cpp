@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -205,21 +206,29 @@ TEST(SerialPortOpen, NamesWithoutADeviceAreMissing) {
   }
 }
 
-TEST(SerialPortOpen, FileThatIsNoTerminalIsOther) {
+TEST(SerialPortOpen, FileThatIsNoTerminalIsNotSerial) {
   const PortOpenResult result = MakeSerialPort()->open("/dev/null");
-  EXPECT_EQ(result.error, PortOpenError::Other);
+  EXPECT_EQ(result.error, PortOpenError::NotSerial);
+  EXPECT_EQ(result.name, "/dev/null");
+  EXPECT_EQ(result.systemError, ENOTTY);
   EXPECT_FALSE(result.detail.empty());
 }
 
+// The reason, and whether the owner, group and mode of the refusing device were found.
+int ReasonWithAccess(const PortOpenResult& result) {
+  const bool described = result.mode == 0 && !result.owner.empty() && !result.group.empty();
+  return static_cast<int>(result.error) + (described ? 100 : 0);
+}
+
 // Opens the path as an ordinary user: root opens every file, so a root test run drops to nobody
-// in a child process. Returns the reason, or -1 when the test could not become another user.
+// in a child process. Returns ReasonWithAccess, or -1 when the test could not become another user.
 int OpenReasonAsUnprivilegedUser(const char* path) {
-  if (::geteuid() != 0) return static_cast<int>(MakeSerialPort()->open(path).error);
+  if (::geteuid() != 0) return ReasonWithAccess(MakeSerialPort()->open(path));
   constexpr uid_t kNobody = 65534;
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
-    ::_exit(static_cast<int>(MakeSerialPort()->open(path).error));
+    ::_exit(ReasonWithAccess(MakeSerialPort()->open(path)));
   }
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
@@ -236,7 +245,7 @@ TEST(SerialPortOpen, DeviceTheUserMayNotOpenIsNoPermission) {
   const int reason = OpenReasonAsUnprivilegedUser(path);
   ::unlink(path);
   if (reason < 0) GTEST_SKIP() << "cannot open as another user here";
-  EXPECT_EQ(reason, static_cast<int>(PortOpenError::NoPermission));
+  EXPECT_EQ(reason, static_cast<int>(PortOpenError::NoPermission) + 100) << "with the file's owner, group and mode";
 }
 
 }  // namespace

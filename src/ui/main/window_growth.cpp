@@ -1,0 +1,73 @@
+#include "ui/main/window_growth.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QWidget>
+#include <algorithm>
+
+#include "present/list_view.h"
+#include "ui/main/report_list.h"
+
+namespace kvn {
+
+QRect GrownRect(const QRect& base, const GrowthPlan& plan, const GrowthRole& role) {
+  QRect grown = base;
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    const GrowthPlan::List& list = plan.lists[i];
+    if (static_cast<int>(i) == role.list || role.lengthens) {
+      grown.setHeight(grown.height() + list.growth);
+    } else if (base.top() > list.base.bottom()) {
+      grown.translate(0, list.growth);
+    }
+  }
+  if (base.left() >= plan.dividerX) {
+    grown.translate(plan.extraWidth, 0);
+  } else if (role.widens) {
+    grown.setWidth(grown.width() + plan.extraWidth);
+  }
+  return grown;
+}
+
+WindowGrowth::WindowGrowth(QWidget* client, std::vector<ReportList*> lists, const std::vector<QWidget*>& widening,
+                           QWidget* divider)
+    : QObject(client),
+      client_(client),
+      baseSize_(client->size()),
+      lists_(std::move(lists)),
+      dividerX_(divider->geometry().left()) {
+  for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    GrowthRole role;
+    const auto list = std::find(lists_.begin(), lists_.end(), child);
+    if (list != lists_.end()) role.list = static_cast<int>(list - lists_.begin());
+    role.widens = list != lists_.end() || std::find(widening.begin(), widening.end(), child) != widening.end();
+    role.lengthens = child == divider;
+    placed_.push_back({child, child->geometry(), role});
+  }
+  client->installEventFilter(this);
+}
+
+bool WindowGrowth::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) Apply(client_->size() - baseSize_);
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowGrowth::Apply(QSize extra) {
+  std::vector<QRect> bases(lists_.size());
+  for (const Placed& p : placed_) {
+    if (p.role.list >= 0) bases[static_cast<std::size_t>(p.role.list)] = p.base;
+  }
+  std::vector<int> wanted;
+  for (std::size_t i = 0; i < lists_.size(); ++i) wanted.push_back(WantedGrowth(*lists_[i], bases[i]));
+  const std::vector<int> shares = ShareGrowth(std::max(extra.height(), 0), wanted);
+  GrowthPlan plan{{}, dividerX_, std::max(extra.width(), 0)};
+  for (std::size_t i = 0; i < bases.size(); ++i) plan.lists.push_back({bases[i], shares[i]});
+  for (const Placed& p : placed_) p.widget->setGeometry(GrownRect(p.base, plan, p.role));
+}
+
+int WindowGrowth::WantedGrowth(const ReportList& list, const QRect& base) const {
+  const int rows = list.rowCount() * list.verticalHeader()->defaultSectionSize();
+  const int whole = rows + list.horizontalHeader()->height() + 2 * list.frameWidth();
+  return std::max(whole - base.height(), 0);
+}
+
+}  // namespace kvn
