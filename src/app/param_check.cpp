@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "present/calibration_fields.h"
 #include "present/format.h"
@@ -31,10 +32,13 @@ std::string Indexed(const std::string& name, std::size_t index) {
 
 std::string Hex(unsigned value) { return Sprintf("0x%02X", value); }
 
-// The shortest decimal that reads back as the same float, whatever the locale.
+// The shortest decimal that reads back as the same float, whatever the locale. A sum of two floats
+// may lie beyond the float range: it is shown as the double it is.
 std::string FloatText(double value) {
   char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+  const bool fitsFloat = !std::isfinite(value) || std::fabs(value) <= std::numeric_limits<float>::max();
+  const auto written = fitsFloat ? std::to_chars(text, text + sizeof text, static_cast<float>(value))
+                                 : std::to_chars(text, text + sizeof text, value);
   return std::string(text, written.ptr);
 }
 
@@ -224,15 +228,6 @@ std::string ProblemText(const FieldProblem& problem) {
     case Defect::UnknownCode: break;
   }
   return problem.figures;
-}
-
-std::string FieldProblemLines(const FieldProblems& problems) {
-  std::string lines;
-  for (const FieldProblem& problem : problems) {
-    if (!lines.empty()) lines += "\n";
-    lines += problem.field + ": " + ProblemText(problem);
-  }
-  return lines;
 }
 
 std::string ImplausibleFileWarning(const std::string& path, const FieldProblems& problems) {

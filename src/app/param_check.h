@@ -4,7 +4,6 @@
 // file; kvnctl's restore refuses the set unless told to go ahead.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +45,6 @@ FieldProblems CheckParameterSet(const LinkState& state);
 
 // What is wrong with one field, in English: "0 (1..254)", "nan, not a finite number".
 std::string ProblemText(const FieldProblem& problem);
-// "field: problem" lines in English, one per field.
-std::string FieldProblemLines(const FieldProblems& problems);
 
 // What the window shows after opening a file that fails the check: the list, and that the set has
 // been loaded all the same.

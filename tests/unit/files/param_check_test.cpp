@@ -12,6 +12,16 @@
 namespace kvn {
 namespace {
 
+// "field: problem" lines, as kvnctl lists them.
+std::string FieldProblemLines(const FieldProblems& problems) {
+  std::string lines;
+  for (const FieldProblem& problem : problems) {
+    if (!lines.empty()) lines += "\n";
+    lines += problem.field + ": " + ProblemText(problem);
+  }
+  return lines;
+}
+
 struct ParameterBlocks {
   CalibrationBlock calibration{};
   SettingsBlock settings{};
@@ -23,7 +33,7 @@ struct ParameterBlocks {
 // A block as a new controller holds it, in the tool's byte order.
 template <typename Block>
 Block FactoryBlock(BlockKind kind, void (*fill)(std::uint8_t*)) {
-  std::uint8_t image[BlockSize(kind) + 2] = {};
+  std::uint8_t image[sizeof(Block) + 2] = {};  // the block and its spare register
   fill(image);
   ConvertBlock(kind, image);
   Block block;
