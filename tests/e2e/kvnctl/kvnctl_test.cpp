@@ -331,6 +331,15 @@ TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(Path("missing.sav"))) << "restore must never create its file";
 }
 
+TEST_F(KvnctlTest, BackupThatCannotBeSavedSaysWhy) {
+  const auto simulator = StartSimulator();
+  const std::string file = Path("absent/station.sav");
+  const ChildResult result = Run(On(*simulator, {"backup", file}));
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.find("kvnctl: ")),
+            "kvnctl: cannot write " + file + ": No such file or directory\n");
+}
+
 TEST_F(KvnctlTest, MissingPortExitsThreeAndSaysSo) {
   const ChildResult result = Run({"--port", Path("ttyNone"), "status"});
   EXPECT_EQ(result.exitCode, 3);
