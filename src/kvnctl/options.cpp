@@ -234,7 +234,7 @@ const char* const kUsageText =
     "  restore FILE.sav [--force]  write a parameter file's blocks, read them back and compare;\n"
     "                              --force writes a set that fails the plausibility check\n"
     "  flash FILE.hex              load firmware: write, read back, erase the checksum\n"
-    "  search [--from HEX]         find the controller's bus address, all of the bus round\n"
+    "  search [--from HEX]         find the controller's bus address (no --from: the whole bus)\n"
     "  reboot | reset-alarms       the main menu's commands\n"
     "defaults: --port COM1 --baud 19200 --address 70; exit codes: 0 success, 1 wrong answer or\n"
     "verify failed, 2 usage or file error, 3 no answer or port unavailable, 130 interrupted\n";
