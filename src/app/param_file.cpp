@@ -191,25 +191,48 @@ FileDescriptor CreateFileBeside(const std::string& target, std::string& tempPath
   return FileDescriptor(-1);
 }
 
-bool WriteParameterFile(const LinkState& state) {
-  if (!ParamFilePathFits(state.paramFilePath)) return false;
+// 0 when the file has been replaced, else the system's error number of the step that failed.
+int WriteParameterFile(const LinkState& state) {
+  if (!ParamFilePathFits(state.paramFilePath)) return ENAMETOOLONG;
+  errno = 0;
   const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath);
-  if (!target) return false;
+  // Refused for its mode, or not a regular file, without an error of the system.
+  if (!target) return errno != 0 ? errno : EACCES;
   std::string tempPath;
   FileDescriptor temp = CreateFileBeside(target->path, tempPath);
-  if (!temp.valid()) return false;
+  if (!temp.valid()) return errno;
   ParameterSet set = Collect(state);
   const bool replaced = (!target->mode || ::fchmod(temp.get(), *target->mode) == 0) &&
                         WritePieces(temp.get(), set) && ::fsync(temp.get()) == 0 &&
                         temp.Close() && ::rename(tempPath.c_str(), target->path.c_str()) == 0;
-  if (!replaced) ::unlink(tempPath.c_str());
-  return replaced;
+  if (replaced) return 0;
+  const int error = errno != 0 ? errno : EIO;  // a short write leaves errno alone
+  ::unlink(tempPath.c_str());
+  return error;
 }
 
 bool CreateMissingFile(const LinkState& state, MessageSink& messages, const std::string& path) {
-  if (WriteParameterFile(state)) return true;
+  if (WriteParameterFile(state) == 0) return true;
   Show(messages, kCreateError, path);
   return false;
+}
+
+// Reads an existing file into `set`; never creates one.
+FileOutcome ReadParameterSet(const std::string& path, ParameterSet& set) {
+  // O_NONBLOCK keeps a FIFO of that name from stalling the window; regular files ignore it.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) {
+    const int error = errno;
+    return {error == ENOENT || error == ENOTDIR ? FileFault::Missing : FileFault::CannotRead, error, 0};
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return {FileFault::CannotRead, errno, 0};
+  if (!S_ISREG(info.st_mode)) return {FileFault::CannotRead, EINVAL, 0};
+  const auto length = static_cast<std::size_t>(info.st_size);
+  if (length != kParamFileSize) return {FileFault::WrongLength, 0, length};
+  errno = 0;
+  if (!ReadPieces(file.get(), set)) return {FileFault::CannotRead, errno != 0 ? errno : EIO, length};
+  return {FileFault::None, 0, length};
 }
 
 }  // namespace
@@ -219,37 +242,38 @@ bool ParamFilePathFits(std::string_view path) {
          path.find('\0') == std::string_view::npos;
 }
 
+FileOutcome ReadParameterFile(const std::string& path, LinkState& state) {
+  ParameterSet set;
+  const FileOutcome outcome = ReadParameterSet(path, set);
+  if (outcome.fault == FileFault::None) Apply(set, state);
+  return outcome;
+}
+
+int SaveParameterFile(const LinkState& state) { return WriteParameterFile(state); }
+
 bool LoadParameters(LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;
-  // O_NONBLOCK keeps a FIFO of that name from stalling the window; regular files ignore it.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return CreateMissingFile(state, messages, path);
+  const FileOutcome outcome = ReadParameterFile(path, state);
+  switch (outcome.fault) {
+    case FileFault::None: return true;
+    case FileFault::Missing: return CreateMissingFile(state, messages, path);
     // It exists but cannot be read: neither replaced nor truncated.
-    Show(messages, kReadError, path);
-    return false;
+    case FileFault::CannotRead: Show(messages, kReadError, path); break;
+    case FileFault::WrongLength: Show(messages, kLengthError, path); break;
   }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Show(messages, kReadError, path);
-    return false;
-  }
-  if (info.st_size != static_cast<off_t>(kParamFileSize)) {
-    Show(messages, kLengthError, path);
-    return false;
-  }
-  ParameterSet set;
-  if (!ReadPieces(file.get(), set)) {
-    Show(messages, kReadError, path);
-    return false;
-  }
-  Apply(set, state);
-  return true;
+  return false;
+}
+
+bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages) {
+  std::string previous = std::exchange(state.paramFilePath, path);
+  const bool loaded = LoadParameters(state, messages);
+  if (!loaded) state.paramFilePath = std::move(previous);
+  return loaded;
 }
 
 void SaveParameters(const LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;
-  if (!WriteParameterFile(state)) Show(messages, kCreateError, path);
+  if (WriteParameterFile(state) != 0) Show(messages, kCreateError, path);
 }
 
 }  // namespace kvn

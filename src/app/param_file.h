@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "app/messages.h"
@@ -22,6 +23,23 @@ bool ParamFilePathFits(std::string_view path);
 // never decides where a later Save writes. False when nothing was read or created; the state is
 // then unchanged.
 bool LoadParameters(LinkState& state, MessageSink& messages);
+
+// Makes `path` the current parameter file and loads it; should that fail, paramFilePath stays what
+// it was, so a later Save never overwrites the file that failed to open.
+bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages);
+
+// The quiet forms, for callers that word their own messages (kvnctl).
+enum class FileFault { None, Missing, CannotRead, WrongLength };
+struct FileOutcome {
+  FileFault fault;
+  int error;           // the system's error number when reading failed
+  std::size_t length;  // of a file that was opened
+};
+// Reads an existing file into the state; the state is unchanged unless the outcome is None.
+// paramFilePath is left alone, and a missing file is not created.
+FileOutcome ReadParameterFile(const std::string& path, LinkState& state);
+// Writes the state to paramFilePath like SaveParameters; 0, or the system's error number.
+int SaveParameterFile(const LinkState& state);
 
 // Writes the state to paramFilePath through a temporary file renamed over it, so the target is
 // either the complete new file or left as it was.

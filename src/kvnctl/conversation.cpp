@@ -12,6 +12,22 @@
 namespace kvn::cli {
 namespace {
 
+// The standard meanings of the MODBUS exception codes.
+const char* ExceptionMeaning(int code) {
+  switch (code) {
+    case 1: return "illegal function";
+    case 2: return "illegal data address";
+    case 3: return "illegal data value";
+    case 4: return "server device failure";
+    case 5: return "acknowledge";
+    case 6: return "server device busy";
+    case 8: return "memory parity error";
+    case 10: return "gateway path unavailable";
+    case 11: return "gateway target device failed to respond";
+    default: return "not a standard exception";
+  }
+}
+
 const char* NameOf(int code) {
   const char* name = CommandName(code);
   return name != nullptr ? name : "unknown command";
@@ -19,9 +35,31 @@ const char* NameOf(int code) {
 
 }  // namespace
 
-std::string FailedExchangeText(int code, int bytesReceived) {
-  if (bytesReceived == 0) return Sprintf("%s: no answer", NameOf(code));
-  return Sprintf("%s: wrong answer (%d bytes received)", NameOf(code), bytesReceived);
+std::string FailedExchangeText(int code, const ExchangeFailure& failure) {
+  const char* name = NameOf(code);
+  const std::uint8_t detail = failure.verdict.detail;
+  if (failure.bytes == 0) return Sprintf("%s: no answer", name);
+  switch (failure.verdict.fault) {
+    case AnswerFault::Exception:
+      return Sprintf("%s: exception %d (%s)", name, detail, ExceptionMeaning(detail));
+    case AnswerFault::OtherAddress: return Sprintf("%s: answer from another address, 0x%02X", name, detail);
+    case AnswerFault::Short: return Sprintf("%s: short answer (%d bytes received)", name, failure.bytes);
+    case AnswerFault::BadCrc: return Sprintf("%s: CRC error (%d bytes received)", name, failure.bytes);
+    case AnswerFault::Garbage: return Sprintf("%s: garbage on the line (%d bytes received)", name, failure.bytes);
+    case AnswerFault::NoAnswer:
+    case AnswerFault::None: break;
+  }
+  return Sprintf("%s: wrong answer (%d bytes received)", name, failure.bytes);
+}
+
+std::string Conversation::FailureText(int code, const ExchangeFailure& failure) const {
+  // COMn with the device behind it, as the engine opened it.
+  std::string port = portLabel_;
+  const std::string device = ResolvePortName(portLabel_);
+  if (!device.empty() && device != port) port += " = " + device;
+  return FailedExchangeText(code, failure) +
+         Sprintf(" (port %s, address 0x%02X, %d baud)", port.c_str(), state_.deviceAddress.load(),
+                 state_.baudIndex.load() == 0 ? 9600 : 19200);
 }
 
 Conversation::Conversation(LinkState& state, EventQueue& events, const RunLimits& limits,
@@ -68,8 +106,7 @@ void Conversation::AwaitSuccess(int code) {
     if (event.source != LinkEvent::Source::MainWindow) continue;
     if (event.code == code && event.flag == 1) return;
     if (event.code == CMD_ErrorSIO && event.flag == code) {
-      throw CommandFailure(ExitForFailedExchange(event.failureBytes),
-                           FailedExchangeText(code, event.failureBytes));
+      throw CommandFailure(ExitForFailedExchange(event.failure.bytes), FailureText(code, event.failure));
     }
   }
 }
@@ -105,11 +142,11 @@ void Conversation::DoWindowWork(int code, int flag) {
 void Conversation::NoteFailure(const LinkEvent& event) {
   ++failuresInARow_;
   lastFailedCode_ = event.flag;
-  lastFailureBytes_ = event.failureBytes;
+  lastFailure_ = event.failure;
   if (limits_.failuresInARow > 0 && failuresInARow_ >= limits_.failuresInARow) {
-    throw CommandFailure(ExitForFailedExchange(lastFailureBytes_),
+    throw CommandFailure(ExitForFailedExchange(lastFailure_.bytes),
                          Sprintf("%d exchanges in a row failed, the last one %s", failuresInARow_,
-                                 FailedExchangeText(lastFailedCode_, lastFailureBytes_).c_str()));
+                                 FailureText(lastFailedCode_, lastFailure_).c_str()));
   }
 }
 
@@ -118,9 +155,9 @@ void Conversation::TimeLimitPassed() const {
   const double seconds = std::chrono::duration<double>(*limits_.time).count();
   std::string text = Sprintf("no result within the time limit of %g s", seconds);
   if (lastFailedCode_ != 0) {
-    text += "; last failed exchange " + FailedExchangeText(lastFailedCode_, lastFailureBytes_);
+    text += "; last failed exchange " + FailureText(lastFailedCode_, lastFailure_);
   }
-  throw CommandFailure(ExitForFailedExchange(lastFailureBytes_), text);
+  throw CommandFailure(ExitForFailedExchange(lastFailure_.bytes), text);
 }
 
 }  // namespace kvn::cli

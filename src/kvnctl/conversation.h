@@ -22,7 +22,8 @@ inline constexpr int kFailuresInARow = 3;
 
 class Conversation {
  public:
-  // portLabel names the port in messages as the user gave it.
+  // portLabel names the port in messages as the user gave it; a failure names the port, the
+  // address and the baud rate the exchange used.
   Conversation(LinkState& state, EventQueue& events, const RunLimits& limits, std::string portLabel);
 
   // The next event, after the window's work on a main-window result. Ends the run (throws
@@ -40,6 +41,10 @@ class Conversation {
   // fail; (code, 0), the notice that the engine starts the command, for one that nobody answers.
   void AwaitResult(int code, int flag);
 
+  // A failed exchange in words, with the link it happened on: "CMD_ReadStatus: no answer (port
+  // /dev/ttyUSB0, address 0x70, 19200 baud)".
+  std::string FailureText(int code, const ExchangeFailure& failure) const;
+
  private:
   void DoWindowWork(int code, int flag);
   void NoteFailure(const LinkEvent& event);
@@ -53,10 +58,10 @@ class Conversation {
   std::function<void(int, int)> hook_;
   int failuresInARow_ = 0;
   int lastFailedCode_ = 0;
-  int lastFailureBytes_ = 0;
+  ExchangeFailure lastFailure_;
 };
 
-// The failure of one exchange in words: "CMD_ReadStatus: no answer".
-std::string FailedExchangeText(int code, int bytesReceived);
+// What went wrong in one exchange: "CMD_ReadStatus: exception 2 (illegal data address)".
+std::string FailedExchangeText(int code, const ExchangeFailure& failure);
 
 }  // namespace kvn::cli

@@ -28,15 +28,19 @@ LinkEvent EventQueue::Pop(std::optional<Clock::time_point> deadline) {
 }
 
 void QueueReceiver::post(int code, int flag) {
-  LinkEvent event{source_, code, flag, 0, {}};
-  // The engine writes the byte count just before it reports the failure, and the next failure
-  // cannot come before this post returns: read here, it belongs to this report.
-  if (IsFailureReport(code, flag)) event.failureBytes = state_.lastFailureBytes.load();
+  LinkEvent event{source_, code, flag, {}, {}};
+  // The engine writes the failure's bytes and verdict just before it reports it, and the next
+  // failure cannot come before this post returns: read here, they belong to this report.
+  if (IsFailureReport(code, flag)) {
+    event.failure.bytes = state_.lastFailureBytes.load();
+    event.failure.verdict = {static_cast<AnswerFault>(state_.lastFailureFault.load()),
+                             state_.lastFailureDetail.load()};
+  }
   events_.Push(std::move(event));
 }
 
 void QueueReceiver::portFailed(const PortOpenResult& result) {
-  events_.Push(LinkEvent{LinkEvent::Source::PortFailure, 0, 0, 0, result});
+  events_.Push(LinkEvent{LinkEvent::Source::PortFailure, 0, 0, {}, result});
 }
 
 // The main window hears of a failure as (CMD_ErrorSIO, code); the load receiver as (code, 0),

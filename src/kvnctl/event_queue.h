@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "link/frames.h"
 #include "link/link_state.h"
 #include "link/receiver.h"
 #include "link/serial_port.h"
@@ -17,13 +18,19 @@ namespace kvn::cli {
 
 using Clock = std::chrono::steady_clock;
 
+// What the engine says of a failed exchange: how many bytes the port delivered (0: a silent
+// controller) and why they failed.
+struct ExchangeFailure {
+  int bytes = 0;
+  AnswerVerdict verdict;
+};
+
 struct LinkEvent {
   enum class Source { MainWindow, Search, Load, PortFailure, Interrupt, Timeout };
   Source source = Source::Timeout;
   int code = 0;
   int flag = 0;
-  // For a failure report, the bytes the port delivered in that exchange: 0 = silent controller.
-  int failureBytes = 0;
+  ExchangeFailure failure;  // for a failure report
   PortOpenResult port;
 };
 

@@ -93,8 +93,8 @@ class FlashRun {
   void Conclude() const {
     if (completed_) return;
     if (failedCode_ != 0) {
-      throw CommandFailure(ExitForFailedExchange(failureBytes_),
-                           report_.LastMessage() + " " + FailedExchangeText(failedCode_, failureBytes_) +
+      throw CommandFailure(ExitForFailedExchange(failure_.bytes),
+                           report_.LastMessage() + " " + link_.FailureText(failedCode_, failure_) +
                                "; " + Position(report_, loader_));
     }
     if (stopRequested_)
@@ -114,7 +114,7 @@ class FlashRun {
         completed_ = event.code == CMD_EraseCRC;
         if (event.flag == 0 && !completed_) {
           failedCode_ = event.code;
-          failureBytes_ = event.failureBytes;
+          failure_ = event.failure;
         }
         loader_.OnResult(event.code, event.flag);
         return;
@@ -139,7 +139,7 @@ class FlashRun {
   bool completed_ = false;
   bool stopRequested_ = false;
   int failedCode_ = 0;
-  int failureBytes_ = 0;
+  ExchangeFailure failure_;
 };
 
 }  // namespace

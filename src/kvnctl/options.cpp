@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned kJson = 1;
 constexpr unsigned kWatch = 2;
 constexpr unsigned kFrom = 4;
+constexpr unsigned kForce = 8;
 
 struct CommandEntry {
   std::string_view name;
@@ -28,7 +29,7 @@ constexpr CommandEntry kCommands[] = {
     {"status", Command::Status, 0, kJson | kWatch, 30},
     {"read", Command::Read, 1, kJson, 30},
     {"backup", Command::Backup, 1, 0, 30},
-    {"restore", Command::Restore, 1, 0, 30},
+    {"restore", Command::Restore, 1, kForce, 30},
     {"flash", Command::Flash, 1, 0, 0},
     {"search", Command::Search, 0, kFrom, 0},
     {"reboot", Command::Reboot, 0, 0, 30},
@@ -117,10 +118,10 @@ class Parser {
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = option.substr(equals + 1);
 
-    if (name == "json" || name == "watch") {
+    if (name == "json" || name == "watch" || name == "force") {
       if (value) return Fail("--" + std::string(name) + " takes no value");
-      (name == "json" ? options_.json : options_.watch) = true;
-      given_ |= name == "json" ? kJson : kWatch;
+      (name == "json" ? options_.json : name == "watch" ? options_.watch : options_.force) = true;
+      given_ |= name == "json" ? kJson : name == "watch" ? kWatch : kForce;
       return;
     }
     if (name != "port" && name != "baud" && name != "address" && name != "timeout" && name != "from") {
@@ -192,7 +193,7 @@ class Parser {
 
   std::string GivenNames() const {
     std::string names;
-    for (const auto& [bit, name] : {std::pair{kJson, "--json"}, {kWatch, "--watch"}, {kFrom, "--from"}}) {
+    for (const auto& [bit, name] : {std::pair{kJson, "--json"}, {kWatch, "--watch"}, {kFrom, "--from"}, {kForce, "--force"}}) {
       if (given_ & bit) names += (names.empty() ? "" : ", ") + std::string(name);
     }
     return names;
@@ -230,9 +231,10 @@ const char* const kUsageText =
     "  status [--json] [--watch]   one status read (or every poll), as the window shows it\n"
     "  read settings|calibration|regulation|version [--json]\n"
     "  backup FILE.sav             read the three parameter blocks into a parameter file\n"
-    "  restore FILE.sav            write a parameter file's blocks, read them back and compare\n"
+    "  restore FILE.sav [--force]  write a parameter file's blocks, read them back and compare;\n"
+    "                              --force writes a set that fails the plausibility check\n"
     "  flash FILE.hex              load firmware: write, read back, erase the checksum\n"
-    "  search [--from HEX]         find the controller's bus address\n"
+    "  search [--from HEX]         find the controller's bus address (no --from: the whole bus)\n"
     "  reboot | reset-alarms       the main menu's commands\n"
     "defaults: --port COM1 --baud 19200 --address 70; exit codes: 0 success, 1 wrong answer or\n"
     "verify failed, 2 usage or file error, 3 no answer or port unavailable, 130 interrupted\n";

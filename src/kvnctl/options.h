@@ -25,6 +25,7 @@ struct Options {
   BlockChoice block = BlockChoice::Settings;  // read
   std::string file;                           // backup, restore, flash
   std::optional<std::uint8_t> from;           // search
+  bool force = false;  // restore: write a set that fails the plausibility check
   bool json = false;
   bool watch = false;
   bool help = false;

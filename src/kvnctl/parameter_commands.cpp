@@ -1,12 +1,14 @@
 // backup and restore: the three parameter blocks between the controller and a parameter file.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "app/param_check.h"
 #include "app/param_file.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
@@ -18,13 +20,6 @@
 
 namespace kvn::cli {
 namespace {
-
-// The core's file messages, kept to be quoted in kvnctl's one error line.
-class CollectedMessages final : public MessageSink {
- public:
-  void showMessage(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
 
 // A parameter block as the link moves it: its write and read, its window copy and the send
 // buffer it is written from.
@@ -68,31 +63,51 @@ std::string DifferenceText(std::span<const std::byte> written, std::span<const s
                  at - written.begin());
 }
 
-// Loads the file into the window copies. A missing file would be created by the loader from the
-// empty copies and then written to the controller, so it is refused first. The connection of this
-// run stays as the command line gave it, whatever the file holds.
-void LoadParameterFile(LinkState& state, const std::string& path) {
+// Loads the file into the window copies. A missing file would be created by the window's loader
+// from the empty copies and then written to the controller, so only an existing file is read. The
+// connection of this run stays as the command line gave it, whatever the file holds.
+void LoadRestoreFile(LinkState& state, const std::string& path) {
   RequireReadableFile(path);
   const std::uint8_t address = state.deviceAddress.load();
   const int port = state.portNumber.load();
   const int baud = state.baudIndex.load();
   const int poll = state.pollInterval.load();
-  state.paramFilePath = path;
-  CollectedMessages messages;
-  const bool loaded = LoadParameters(state, messages);
+  const FileOutcome outcome = ReadParameterFile(path, state);
   state.deviceAddress = address;
   state.portNumber = port;
   state.baudIndex = baud;
   state.pollInterval = poll;
-  if (!loaded)
-    throw CommandFailure(kExitUsage, messages.texts.empty() ? "cannot load " + path : messages.texts.front());
+  switch (outcome.fault) {
+    case FileFault::None: return;
+    case FileFault::Missing:
+    case FileFault::CannotRead:
+      throw CommandFailure(kExitUsage, "cannot read " + path + ": " + std::strerror(outcome.error));
+    case FileFault::WrongLength:
+      throw CommandFailure(kExitUsage, Sprintf("%s has %zu bytes, a parameter file has %zu", path.c_str(),
+                                               outcome.length, kParamFileSize));
+  }
 }
 
-void SaveParameterFile(LinkState& state, const std::string& path) {
+// A set the pages could not have made is written only when the user says so: listed and refused,
+// or listed as a warning under --force.
+void CheckRestoreSet(const LinkState& state, const std::string& path, bool force) {
+  const FieldProblems problems =
+      CheckParameterBlocks(state.calibrationCopy, state.settingsCopy, state.regulationCopy);
+  if (problems.empty()) return;
+  std::string list;
+  for (const FieldProblem& problem : problems) list += "\n  " + problem.field + ": " + ProblemText(problem);
+  const std::string summary =
+      Sprintf("%s is not a plausible parameter set: %zu fields hold values the pages cannot set",
+              path.c_str(), problems.size());
+  if (!force) throw CommandFailure(kExitUsage, summary + "; nothing written (--force writes it)" + list);
+  std::cerr << "kvnctl: warning: " << summary << "; writing it as --force asks" << list << std::endl;
+}
+
+void SaveBackupFile(LinkState& state, const std::string& path) {
   state.paramFilePath = path;
-  CollectedMessages messages;
-  SaveParameters(state, messages);
-  if (!messages.texts.empty()) throw CommandFailure(kExitUsage, messages.texts.front());
+  if (const int error = SaveParameterFile(state); error != 0) {
+    throw CommandFailure(kExitUsage, "cannot write " + path + ": " + std::strerror(error));
+  }
 }
 
 class Restore {
@@ -112,10 +127,25 @@ class Restore {
         std::copy(block.copy.begin(), block.copy.end(), block.tx.begin());
       }
       ShowStep(std::string("writing ") + block.name);
+      writing_ = i;
       link_.Place(block.writeCode);
       link_.AwaitSuccess(block.writeCode);
+      written_ = i + 1;
       ++steps_;
     }
+  }
+
+  // What the controller holds from the file after a run that ended early: the blocks whose writes
+  // succeeded, the one whose write failed (an unanswered write may still have been taken), and
+  // those never sent.
+  std::string HoldingText() const {
+    if (!writing_) return "; nothing was written to the controller";
+    if (written_ == blocks_.size()) return "; the controller holds all three blocks from the file";
+    std::string text = "; the controller holds " + (written_ == 0 ? std::string("no block") : NameList(0, written_)) +
+                       " from the file; the write of " + blocks_[*writing_].name +
+                       " failed (the controller may or may not have taken it)";
+    if (*writing_ + 1 < blocks_.size()) text += "; " + NameList(*writing_ + 1, blocks_.size()) + " not written";
+    return text;
   }
 
   // A successful write clears the block's read flag, so the engine reads it again after its next
@@ -155,10 +185,22 @@ class Restore {
 
   void ShowStep(const std::string& label) { progress_.Show(label, steps_); }
 
+  // "settings", "settings and calibration", "settings, calibration and regulation".
+  std::string NameList(std::size_t first, std::size_t end) const {
+    std::string text;
+    for (std::size_t i = first; i < end; ++i) {
+      if (i > first) text += i + 1 == end ? " and " : ", ";
+      text += blocks_[i].name;
+    }
+    return text;
+  }
+
   LinkState& state_;
   Conversation& link_;
   const std::array<ParameterBlock, 3> blocks_;
   std::array<Verification, 3> checks_;
+  std::optional<std::size_t> writing_;  // the block whose write was placed last
+  std::size_t written_ = 0;             // blocks written successfully, in order
   Progress progress_{"restore", 6};
   int steps_ = 0;
 };
@@ -188,19 +230,24 @@ int RunBackup(const Context& context) {
     session.Start();
     while (!missing.empty()) link.Next();
   }
-  SaveParameterFile(state, context.options.file);
+  SaveBackupFile(state, context.options.file);
   std::cout << "saved settings, calibration and regulation to " << context.options.file << std::endl;
   return kExitSuccess;
 }
 
 int RunRestore(const Context& context) {
-  LoadParameterFile(context.state, context.options.file);
+  LoadRestoreFile(context.state, context.options.file);
+  CheckRestoreSet(context.state, context.options.file, context.options.force);
   Conversation link = context.Talk();
   Session session(context.state, context.events);
   Restore restore(context.state, link);
-  session.Start();
-  restore.WriteAll();
-  restore.AwaitReadBacks();
+  try {
+    session.Start();
+    restore.WriteAll();
+    restore.AwaitReadBacks();
+  } catch (const CommandFailure& failure) {
+    throw CommandFailure(failure.code(), failure.what() + restore.HoldingText());
+  }
   session.Stop();
   const std::string differences = restore.Differences();
   if (!differences.empty()) throw CommandFailure(kExitWrongAnswer, "verify failed: " + differences);

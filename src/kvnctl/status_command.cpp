@@ -50,7 +50,7 @@ int RunStatus(const Context& context) {
       return kExitSuccess;
     if (event.source != LinkEvent::Source::MainWindow) continue;
     if (event.code == CMD_ErrorSIO) {
-      if (watch) std::cerr << "kvnctl: " << FailedExchangeText(event.flag, event.failureBytes) << std::endl;
+      if (watch) std::cerr << "kvnctl: " << link.FailureText(event.flag, event.failure) << std::endl;
       continue;
     }
     if (!cycle.Note(event.code, event.flag) || event.code != CMD_ReadStatus || event.flag != 1) continue;

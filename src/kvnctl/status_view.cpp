@@ -1,8 +1,11 @@
 #include "kvnctl/status_view.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "present/alarm_text.h"
@@ -36,9 +39,37 @@ const char* MarkSign(int image) {
   }
 }
 
+// The number a cell shows, read the way the views write it ("12.003", " 9832", "0x2668"), or null
+// for a cell that shows anything else.
+Json CellValue(const std::string& cell) {
+  const std::size_t first = cell.find_first_not_of(' ');
+  if (first == std::string::npos) return nullptr;
+  std::string_view text(cell);
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  const char* end = text.data() + text.size();
+  if (text.starts_with("0x")) {
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data() + 2, end, value, 16);
+    return error == std::errc() && stop == end && text.size() > 2 ? Json(value) : Json(nullptr);
+  }
+  if (text.find('.') == std::string_view::npos) {
+    std::int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end ? Json(value) : Json(nullptr);
+  }
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  return error == std::errc() && stop == end && std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
+// Each row with its cells as the window shows them and, beside them, the numbers they show.
 Json RowsJson(const std::vector<ListRow>& rows) {
   Json list = Json::array();
-  for (const ListRow& row : rows) list.push_back(Json{{"cells", row.cells}, {"mark", MarkName(row.image)}});
+  for (const ListRow& row : rows) {
+    Json values = Json::array();
+    for (const std::string& cell : row.cells) values.push_back(CellValue(cell));
+    list.push_back(Json{{"cells", row.cells}, {"values", values}, {"mark", MarkName(row.image)}});
+  }
   return list;
 }
 

@@ -6,6 +6,7 @@ namespace kvn {
 
 namespace {
 constexpr std::uint8_t kLastAddress = 0xFF;
+constexpr std::uint8_t kFirstUnicastAddress = 0x01;
 }  // namespace
 
 DeviceSearch::DeviceSearch(LinkState& state)
@@ -21,6 +22,8 @@ bool DeviceSearch::Start() {
   }
   resumeAfterFound_ = false;
   scanning_ = true;
+  wrapped_ = false;
+  firstProbe_ = first;
   return true;
 }
 
@@ -33,11 +36,16 @@ SearchStep DeviceSearch::OnResult(int code, int flag) {
     scanning_ = false;
     return SearchStep::Found;
   }
-  if (address == kLastAddress) {
+  std::uint8_t next = static_cast<std::uint8_t>(address + 1);
+  if (address == kLastAddress && wholeBus_) {
+    next = kFirstUnicastAddress;
+    wrapped_ = true;
+  }
+  if ((address == kLastAddress && !wholeBus_) || (wrapped_ && next >= firstProbe_)) {
     scanning_ = false;
     return SearchStep::Exhausted;
   }
-  state_.deviceAddress = static_cast<std::uint8_t>(address + 1);
+  state_.deviceAddress = next;
   state_.PlaceCommand(CMD_ReadName);
   return SearchStep::Probing;
 }

@@ -14,7 +14,7 @@ enum class SearchStep {
   Ignored,    // not a probe result, or no scan runs
   Probing,    // no device there: the next address is being probed
   Found,      // the device at probeAddress() has the model name
-  Exhausted,  // nothing answered up to 0xFF
+  Exhausted,  // nothing answered up to 0xFF, or all round the bus
 };
 
 class DeviceSearch {
@@ -24,6 +24,9 @@ class DeviceSearch {
 
   std::uint8_t startAddress() const { return startAddress_; }
   void SetStartAddress(std::uint8_t address) { startAddress_ = address; }
+  // The scan goes on past 0xFF at 0x01 (0x00 is the broadcast, which nobody answers) and ends
+  // before the address it started at, so every address of the bus is asked once.
+  void SetWholeBus(bool wholeBus) { wholeBus_ = wholeBus; }
 
   // Places the first probe: at the start address, or one above the device found last (0xFF
   // wraps to 0x00). False when the command could not be placed (a flash transfer runs).
@@ -41,6 +44,9 @@ class DeviceSearch {
   std::uint8_t startAddress_;
   bool resumeAfterFound_ = false;
   bool scanning_ = false;
+  bool wholeBus_ = false;
+  bool wrapped_ = false;
+  std::uint8_t firstProbe_ = 0;
 };
 
 }  // namespace kvn

@@ -177,6 +177,9 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
     return true;
   }
   if (!good) {
+    const AnswerVerdict verdict = JudgeResponse(bufferRx_, address, command.function, received, command.expected);
+    state_.lastFailureFault = static_cast<std::uint8_t>(verdict.fault);
+    state_.lastFailureDetail = verdict.detail;
     state_.lastFailureBytes = static_cast<int>(received);
     if (command.toLoad) state_.loadWnd.post(code, 0);
     return false;

@@ -63,6 +63,34 @@ bool CheckResponse(const std::uint8_t* frame, std::uint8_t deviceAddress, std::s
   return frame[expected - 2] == (crc & 0xFF) && frame[expected - 1] == (crc >> 8);
 }
 
+namespace {
+
+bool CrcMatches(const std::uint8_t* frame, std::size_t length) {
+  const std::uint16_t crc = Crc16(frame, length - 2);
+  return frame[length - 2] == (crc & 0xFF) && frame[length - 1] == (crc >> 8);
+}
+
+}  // namespace
+
+AnswerVerdict JudgeResponse(const std::uint8_t* frame, std::uint8_t deviceAddress, std::uint8_t function,
+                            std::size_t received, std::size_t expected) {
+  constexpr std::size_t kExceptionLength = 5;
+  if (received == 0) return {AnswerFault::NoAnswer, 0};
+  const bool fromDevice = frame[0] == deviceAddress;
+  if (fromDevice && received >= kExceptionLength && frame[1] == (function | 0x80) &&
+      CrcMatches(frame, kExceptionLength)) {
+    return {AnswerFault::Exception, frame[2]};
+  }
+  const bool whole = received >= expected && expected >= 3;
+  if (!fromDevice) {
+    if (whole && frame[1] == function && CrcMatches(frame, expected)) return {AnswerFault::OtherAddress, frame[0]};
+    return {AnswerFault::Garbage, 0};
+  }
+  if (!whole) return {AnswerFault::Short, 0};
+  if (!CrcMatches(frame, expected)) return {AnswerFault::BadCrc, 0};
+  return {AnswerFault::None, 0};
+}
+
 void SwapWord(std::uint8_t* field) { std::swap(field[0], field[1]); }
 
 void SwapDword(std::uint8_t* field) {

@@ -27,6 +27,27 @@ std::size_t BuildRequest(std::uint8_t* frame, std::uint8_t deviceAddress, std::u
 bool CheckResponse(const std::uint8_t* frame, std::uint8_t deviceAddress, std::size_t received,
                    std::size_t expected);
 
+// Why an answer failed its check, judged from the bytes that came.
+enum class AnswerFault : std::uint8_t {
+  None,          // the answer is good
+  NoAnswer,      // not a byte came
+  Exception,     // an exception answer from the controller; detail: the exception code
+  OtherAddress,  // a whole, sound answer from another slave; detail: its address
+  Short,         // the controller's answer, cut short
+  BadCrc,        // the controller's answer, whole, with a wrong CRC
+  Garbage,       // bytes that are no answer to this request
+};
+
+struct AnswerVerdict {
+  AnswerFault fault = AnswerFault::None;
+  std::uint8_t detail = 0;
+};
+
+// The verdict on `received` bytes that came for a request of `function` to deviceAddress, which
+// expects `expected` bytes. Agrees with CheckResponse on what is good.
+AnswerVerdict JudgeResponse(const std::uint8_t* frame, std::uint8_t deviceAddress, std::uint8_t function,
+                            std::size_t received, std::size_t expected);
+
 // Reverse a field in place; the field may start at any byte offset. The float is moved as
 // bytes, never loaded as a floating-point value.
 void SwapWord(std::uint8_t* field);

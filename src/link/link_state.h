@@ -26,6 +26,10 @@ struct LinkState {
   // Bytes the port delivered in the last failed exchange, written before (CMD_ErrorSIO, code) is
   // posted: 0 means the controller was silent, more that it answered wrongly.
   std::atomic<int> lastFailureBytes{0};
+  // Why that exchange failed, and its detail (exception code, foreign address); written with
+  // lastFailureBytes.
+  std::atomic<std::uint8_t> lastFailureFault{0};  // an AnswerFault
+  std::atomic<std::uint8_t> lastFailureDetail{0};
   std::atomic<bool> engineRunning{false};
 
   ReceiverSlot mainWnd;

@@ -37,6 +37,10 @@ CommittedInteger CommitNewAddress(std::string_view text, bool hexMode) {
   return {address, AddressText(static_cast<std::uint8_t>(address), hexMode)};
 }
 
+bool AddressWritable(std::uint8_t address) {
+  return address >= kAddressLimits.min && address <= kAddressLimits.max;
+}
+
 std::string AddressInRadix(std::string_view text, bool toHex) {
   return AddressText(ReadAddress(text, !toHex), toHex);
 }

@@ -30,6 +30,8 @@ inline constexpr IntegerLimits kDacLimits{0, 255};
 std::string AddressText(std::uint8_t address, bool hexMode);
 // The new address field: read in the field's radix, its low 8 bits limited to 0x10..0xEF.
 CommittedInteger CommitNewAddress(std::string_view text, bool hexMode);
+// Whether a "write new address" may send `address`: only one the new address field can hold.
+bool AddressWritable(std::uint8_t address);
 // An address field's text rewritten for the other radix: the low 8 bits of its value.
 std::string AddressInRadix(std::string_view text, bool toHex);
 

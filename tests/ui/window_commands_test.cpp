@@ -56,10 +56,19 @@ void ChooseInFileDialog(QAction* command, const QString& path) {
   command->trigger();
 }
 
-// A parameter file whose only mark is its port number.
-void WriteParameterFile(const QString& path, std::uint8_t portNumber) {
+// A plausible parameter file whose mark is its port number: address 0x70, 19200 baud, a poll
+// interval of 0 and a link-loss time of 10 s; the rest is zero.
+QByteArray ParameterFileBytes(std::uint8_t portNumber) {
   QByteArray bytes(452, '\0');
+  bytes[260] = 0x70;
   bytes[264] = static_cast<char>(portNumber);
+  bytes[268] = 1;
+  bytes[377] = 10;
+  return bytes;
+}
+
+void WriteParameterFile(const QString& path, std::uint8_t portNumber) {
+  const QByteArray bytes = ParameterFileBytes(portNumber);
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(bytes), qint64{452});
@@ -103,6 +112,9 @@ class WindowCommandsTest : public QObject {
   void rightClickOnTheBackgroundOpensTheFilePopup();
   void helpOpensTheManualInTheCurrentFolder();
   void saveWritesTheCurrentParameterFile();
+  void failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne();
+  void openWarnsOfAnImplausibleSetButLoadsIt();
+  void writeNewAddressSendsTheAddressThePageShows();
   void fileDialogsTakeNoPathLongerThanTheNameField();
   void aboutShowsTheAboutBox();
 
@@ -376,6 +388,83 @@ void WindowCommandsTest::saveWritesTheCurrentParameterFile() {
   w_->menuItem(QStringLiteral("Сохранить"))->trigger();
   QCOMPARE(QFileInfo(path).size(), qint64{452});
   QVERIFY(w_->messages.texts.empty());
+}
+
+// A file that failed to open never becomes the one Save writes; the title names the current file.
+void WindowCommandsTest::failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne() {
+  QTemporaryDir folder;
+  const QString current = QDir(folder.path()).filePath(QStringLiteral("current.sav"));
+  const QString broken = QDir(folder.path()).filePath(QStringLiteral("broken.sav"));
+  WriteParameterFile(current, 3);
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), current);
+  QCOMPARE(w_->window->windowTitle(), QStringLiteral("KVN5412-27ds - ") + current);
+  const QByteArray brokenBytes(100, 'x');
+  {
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(brokenBytes);
+  }
+
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), broken);
+  QCOMPARE(w_->messages.texts,
+           std::vector<std::string>{"Ошибка! Некорректная длина файла: " + broken.toStdString()});
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), current);
+  QCOMPARE(w_->window->windowTitle(), QStringLiteral("KVN5412-27ds - ") + current);
+
+  w_->menuItem(QStringLiteral("Сохранить"))->trigger();
+  QFile file(broken);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), brokenBytes);
+  QCOMPARE(QFileInfo(current).size(), qint64{452});
+}
+
+// A set the pages could not have made is loaded, as Open must, and the window lists its fields.
+void WindowCommandsTest::openWarnsOfAnImplausibleSetButLoadsIt() {
+  QTemporaryDir folder;
+  const QString path = QDir(folder.path()).filePath(QStringLiteral("odd.sav"));
+  QByteArray bytes = ParameterFileBytes(4);
+  bytes[377] = 0;            // link-loss time 0
+  bytes[400 + 1 + 2] = 0x7E;  // input 3: no such role
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), path);
+  QCOMPARE(w_->state.portNumber.load(), 4);
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), path);
+  QCOMPARE(w_->messages.texts,
+           std::vector<std::string>{"Файл загружен, но содержит значения, которые страницы не задают: " +
+                                    path.toStdString() +
+                                    "\nsettings.lossTime: 0 (1..254)"
+                                    "\nregulation.inputRoles[2]: 0x7E (0x00, 0x21..0x27)"});
+  QCOMPARE(w_->edit("lossTimeEdit")->text(), QStringLiteral("0"));
+}
+
+// "Записать новый адрес" from the main menu, whatever page is in front: the address the new
+// address field shows, never 0 (the broadcast) because the page has not committed yet, and never
+// one outside the field's range 0x10..0xEF.
+void WindowCommandsTest::writeNewAddressSendsTheAddressThePageShows() {
+  sim::SimOptions options;
+  options.address = 0x05;
+  w_ = std::make_unique<SimulatedWindow>(options);
+  QVERIFY(w_->startController());
+  w_->state.deviceAddress = 0x05;
+  w_->openWindow();
+  QCOMPARE(w_->edit("currentAddressEdit")->text(), QStringLiteral("05"));
+  QCOMPARE(w_->edit("newAddressEdit")->text(), QStringLiteral("10"));
+  QTRY_VERIFY_WITH_TIMEOUT(w_->label("replyCounter")->text().toInt() >= 2, kWait);
+  w_->window->sheet()->setCurrentWidget(w_->window->sheet()->calibratePage());
+
+  const std::size_t before = w_->controller.log().size();
+  w_->menuItem(QStringLiteral("Записать новый адрес"))->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().address()), 0x10, kWait);
+  const auto log = w_->controller.log().entries();
+  const auto write = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                                  [](const sim::LoggedRequest& entry) { return entry.command == "write-address"; });
+  QVERIFY(write != log.end());
+  QCOMPARE(write->data, (std::vector<std::uint8_t>{0x10, 0x10}));
+  QTRY_COMPARE_WITH_TIMEOUT(int(w_->state.deviceAddress), 0x10, kWait);
 }
 
 // The file's name field holds 259 bytes and its zero: a longer path is neither loaded nor saved,

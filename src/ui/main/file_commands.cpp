@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/param_check.h"
 #include "app/param_file.h"
 #include "present/manual_text.h"
 
@@ -29,8 +30,12 @@ bool FileCommands::Open() {
   // A path the name field cannot hold is neither loaded nor kept: every later Save would fail.
   const std::string chosen = LocalPath(path);
   if (path.isEmpty() || !ParamFilePathFits(chosen)) return false;
-  state_.paramFilePath = chosen;
-  return LoadParameters(state_, messages_);
+  if (!OpenParameterFile(state_, chosen, messages_)) return false;
+  // The set is loaded as it stands; what the pages could not have made is pointed out, since a
+  // later write would send it to the controller.
+  const FieldProblems problems = CheckParameterSet(state_);
+  if (!problems.empty()) messages_.showMessage(ImplausibleFileWarning(chosen, problems));
+  return true;
 }
 
 void FileCommands::Save() { SaveParameters(state_, messages_); }

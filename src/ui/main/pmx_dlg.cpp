@@ -19,6 +19,7 @@
 #include "present/port_failure.h"
 #include "present/status_rows.h"
 #include "present/version_text.h"
+#include "present/window_title.h"
 #include "ui/dialogs/search_dlg.h"
 #include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
@@ -52,9 +53,10 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
       files_(this, state, messages),
       poster_(this),
       engine_(state) {
-  setWindowTitle(QStringLiteral("KVN5412-27ds"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  ShowParameterFile();
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setWindowIcon(AppIcon());
   setFont(DialogFont());
 
@@ -265,8 +267,8 @@ void CPMXDlg::OnCommand(int command) {
       break;
     case kMenuWriteSerialNumber: Place(CMD_WriteSN); break;
     case kMenuSetOutputs: Place(CMD_SetDOuts); break;
-    // The address the outputs/address page has put into newAddress, as that page's own item does.
-    case kMenuWriteAddress: Place(CMD_WriteAddress); break;
+    // The address the outputs/address page shows as the new one, as that page's own item does.
+    case kMenuWriteAddress: sheet_->settingsPage()->WriteAddress(); break;
     // A calibration changes the controller for good: the menu asks as the page's buttons do.
     case kMenuCalibrateStart:
       sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::Start);
@@ -279,14 +281,22 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuSearch: SearchDevice(); break;
     case kMenuOpen:
       if (files_.Open()) sheet_->RefreshPagesFromFile();
+      ShowParameterFile();
       break;
     case kMenuSave: files_.Save(); break;
-    case kMenuSaveAs: files_.SaveAs(); break;
+    case kMenuSaveAs:
+      files_.SaveAs();
+      ShowParameterFile();
+      break;
     case kMenuExit: close(); break;
     case kMenuAbout: ShowAbout(); break;
     case kMenuManual: files_.OpenManual(); break;
     default: break;
   }
+}
+
+void CPMXDlg::ShowParameterFile() {
+  setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath)));
 }
 
 void CPMXDlg::ShowAbout() {

@@ -72,6 +72,7 @@ class CPMXDlg : public QDialog {
 
   void OnCommand(int command);
   void Place(int code);
+  void ShowParameterFile();
   void ShowAbout();
   void ChoosePort();
   void SearchDevice();

@@ -38,7 +38,7 @@ CSettingsPage::CSettingsPage(LinkState& state, MessageSink& messages, const Dial
       {"Прочитать параметры управления", [this] { PlaceCommand(CMD_ReadSettings); }},
       {"Записать параметры управления", [this] { WriteSettings(); }},
       {nullptr, {}},
-      {"Записать новый адрес", [this] { PlaceCommand(CMD_WriteAddress); }},
+      {"Записать новый адрес", [this] { WriteAddress(); }},
       {nullptr, {}},
       {"Прочитать серийный номер", [this] { PlaceCommand(CMD_ReadVersion); }},
       {"Записать серийный номер", [this] { PlaceCommand(CMD_WriteSN); }},
@@ -180,9 +180,15 @@ void CSettingsPage::RefreshFromFile() {
 }
 
 void CSettingsPage::RefreshAddress() {
-  const QString address = Text(AddressText(state().deviceAddress, hexMode_));
-  currentAddress_->setText(address);
-  newAddress_->setText(address);
+  const std::string current = AddressText(state().deviceAddress, hexMode_);
+  const CommittedInteger writable = CommitNewAddress(current, hexMode_);
+  currentAddress_->setText(Text(current));
+  newAddress_->setText(Text(writable.text));
+  state().newAddress = static_cast<std::uint8_t>(writable.value);
+}
+
+void CSettingsPage::WriteAddress() {
+  if (AddressWritable(state().newAddress)) PlaceCommand(CMD_WriteAddress);
 }
 
 void CSettingsPage::ShowPollInterval() { poll_->setText(QString::number(state().pollInterval)); }

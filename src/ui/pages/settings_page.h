@@ -21,8 +21,13 @@ class CSettingsPage : public CParameterPage {
   // The block, the address fields and the poll interval: all a parameter file sets.
   void RefreshFromFile() override;
   void CommitEdits() override;
-  // Shows deviceAddress in both address fields.
+  // Shows deviceAddress in the current address field and, brought into the writable range, in the
+  // new address field; newAddress takes the new field's value, so a write never sends an address
+  // nobody has seen.
   void RefreshAddress();
+  // "Записать новый адрес", from the page's menu and the main menu: newAddress, and only when it
+  // lies in the range the new address field allows.
+  void WriteAddress();
 
  private:
   void BuildOutputStates();

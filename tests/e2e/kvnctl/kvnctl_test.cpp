@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,84 @@ TEST_F(KvnctlTest, RestoreReportsTheBlockThatReadsBackDifferently) {
   EXPECT_EQ(result.err.find("regulation:"), std::string::npos) << result.err;
 }
 
+bool AnyWrite(const std::vector<sim::LoggedRequest>& log) {
+  return std::any_of(log.begin(), log.end(),
+                     [](const sim::LoggedRequest& entry) { return entry.command.starts_with("write-"); });
+}
+
+// 452 bytes nobody made: the floats and role codes the pages cannot set give the file away.
+TEST_F(KvnctlTest, RestoreRefusesARandomFileWithItsFieldsUnlessForced) {
+  std::mt19937 random(7);
+  std::vector<char> bytes(452);
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  const std::string file = Path("random.sav");
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  const auto simulator = StartSimulator();
+  const ChildResult refused = Run(On(*simulator, {"restore", file}));
+  EXPECT_EQ(refused.exitCode, 2) << refused.err;
+  EXPECT_EQ(FirstLine(refused.err).rfind("kvnctl: " + file + " is not a plausible parameter set: ", 0), 0U)
+      << refused.err;
+  EXPECT_NE(FirstLine(refused.err).find("nothing written (--force writes it)"), std::string::npos);
+  EXPECT_NE(refused.err.find("\n  regulation.inputRoles[0]: "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("\n  calibration.channels[0]."), std::string::npos) << refused.err;
+  EXPECT_FALSE(AnyWrite(simulator->log().entries()));
+
+  const ChildResult forced = Run(On(*simulator, {"restore", file, "--force"}));
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_NE(forced.err.find("kvnctl: warning: " + file + " is not a plausible parameter set"), std::string::npos)
+      << forced.err;
+  EXPECT_TRUE(LogHas(simulator->log().entries(), "write-regulation"));
+}
+
+// The calibration write is refused: settings are on the controller, regulation never went out.
+TEST_F(KvnctlTest, RestoreFailingMidwaySaysWhichBlocksTheControllerHolds) {
+  const auto source = StartSimulator();
+  const std::string file = Path("source.sav");
+  ASSERT_EQ(Run(On(*source, {"backup", file})).exitCode, 0);
+
+  const auto target = StartSimulator();
+  target->faults().add(FaultRule{FaultKind::Exception, "write-calibration"});
+  const ChildResult result = Run(On(*target, {"restore", file}));
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("CMD_WriteCalibrate: exception 4 (server device failure)"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("; the controller holds settings from the file; the write of calibration failed "
+                            "(the controller may or may not have taken it); regulation not written"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(LogHas(target->log().entries(), "write-regulation"));
+}
+
+// Each kind of spoiled answer is named, with the link it happened on.
+TEST_F(KvnctlTest, ALinkFailureNamesItsKindPortAddressAndBaudRate) {
+  const std::pair<FaultKind, std::string> cases[] = {
+      {FaultKind::Silence, "CMD_ReadStatus: no answer"},
+      {FaultKind::BadCrc, "CMD_ReadStatus: CRC error (121 bytes received)"},
+      {FaultKind::OtherAddress, "CMD_ReadStatus: answer from another address, 0x71"},
+      {FaultKind::Exception, "CMD_ReadStatus: exception 4 (server device failure)"},
+      {FaultKind::Truncated, "CMD_ReadStatus: short answer (60 bytes received)"},
+      {FaultKind::Garbage, "CMD_ReadStatus: garbage on the line (121 bytes received)"},
+  };
+  // All at once: each run waits for three failed exchanges.
+  std::vector<std::unique_ptr<sim::Simulator>> simulators;
+  std::vector<std::unique_ptr<ChildProcess>> runs;
+  for (const auto& [kind, text] : cases) {
+    sim::SimOptions options;
+    options.faults.push_back(FaultRule{kind});
+    simulators.push_back(StartSimulator(options));
+    runs.push_back(std::make_unique<ChildProcess>(KVNCTL_PATH, On(*simulators.back(), {"--baud", "19200", "status"})));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const ChildResult result = runs[i]->Wait();
+    SCOPED_TRACE(cases[i].second);
+    EXPECT_EQ(result.exitCode, cases[i].first == FaultKind::Silence ? 3 : 1) << result.err;
+    EXPECT_NE(result.err.find(cases[i].second + " (port " + simulators[i]->devicePath() + ", address 0x70, 19200 baud)"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 // A HEX file's records and the image they make over a background of 0xFF.
 struct TestImage {
   std::vector<HexRecord> records;
@@ -217,7 +296,7 @@ TEST_F(KvnctlTest, FlashReadBackFaultExitsOneAndKeepsTheChecksum) {
 
   const ChildResult result = Run(On(*simulator, {"flash", file}));
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  EXPECT_NE(result.err.find("CMD_ReadBlock: wrong answer"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("CMD_ReadBlock: CRC error"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("page 1 (flash 0x7A00), block 0"), std::string::npos) << result.err;
   EXPECT_FALSE(simulator->device().checksumErased());
 }
@@ -258,7 +337,7 @@ TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
       {{"read", "everything"}, "read takes settings, calibration, regulation or version"},
       {{"backup"}, "backup takes one argument"},
       {{"restore", Path("missing.sav")}, "cannot read"},
-      {{"restore", Path("short.sav")}, "Ошибка! Некорректная длина файла"},
+      {{"restore", Path("short.sav")}, "short.sav has 9 bytes, a parameter file has 452"},
       {{"flash", Path("missing.hex")}, "cannot read"},
       {{"flash", Path("bad.hex")}, "Формат выбранного файла неподходит для загрузки!"},
       {{"flash", Path("empty.hex")}, "Нет данных для загрузки!"},
@@ -273,6 +352,15 @@ TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
     EXPECT_NE(FirstLine(result.err).find(c.message), std::string::npos) << result.err;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("missing.sav"))) << "restore must never create its file";
+}
+
+TEST_F(KvnctlTest, BackupThatCannotBeSavedSaysWhy) {
+  const auto simulator = StartSimulator();
+  const std::string file = Path("absent/station.sav");
+  const ChildResult result = Run(On(*simulator, {"backup", file}));
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.find("kvnctl: ")),
+            "kvnctl: cannot write " + file + ": No such file or directory\n");
 }
 
 TEST_F(KvnctlTest, MissingPortExitsThreeAndSaysSo) {
@@ -305,7 +393,7 @@ TEST_F(KvnctlTest, StatusJsonHasTheDocumentedKeysAndTheControllersAlarm) {
   EXPECT_EQ(status["alarm"], (Json{{"active", true}, {"code", 0x22}, {"text", "Ошибка датчика канал №3."}}));
   EXPECT_EQ(status["outputs"].size(), 6U);
   ASSERT_EQ(status["status"].size(), 31U);
-  EXPECT_EQ(status["status"][2], (Json{{"cells", {"     1   Авария", "1"}}, {"mark", "error"}}));
+  EXPECT_EQ(status["status"][2], (Json{{"cells", {"     1   Авария", "1"}}, {"values", {nullptr, 1}}, {"mark", "error"}}));
   EXPECT_EQ(status["channels"].size(), 12U);
   EXPECT_EQ(status["inputs"].size(), 13U);
   EXPECT_EQ(status["inputs"][0]["cells"].size(), 3U);
@@ -362,11 +450,20 @@ TEST_F(KvnctlTest, StatusJsonUnderARussianLocaleGivesTheSameNumbers) {
     const ChildResult result = Run(On(*simulator, {"status", "--json"}));
     ASSERT_EQ(result.exitCode, 0) << locales[i] << ": " << result.err;
     const Json status = Json::parse(result.out);
-    for (int channel = 0; channel < 6; ++channel) numbers[i].push_back(status["channels"][channel]["cells"]);
-    for (int input : {11, 12}) numbers[i].push_back(status["inputs"][input]["cells"][2]);
+    for (int channel = 0; channel < 6; ++channel) {
+      const Json& row = status["channels"][channel];
+      numbers[i].push_back(Json{{"cells", row["cells"]}, {"values", row["values"]}});
+    }
+    for (int input : {11, 12}) {
+      const Json& row = status["inputs"][input];
+      numbers[i].push_back(Json{{"cells", row["cells"][2]}, {"values", row["values"][2]}});
+    }
   }
-  EXPECT_EQ(numbers[1][0][4], "12.003");
-  EXPECT_EQ(numbers[1][6], "50.000");
+  EXPECT_EQ(numbers[1][0]["cells"][4], "12.003");
+  EXPECT_EQ(numbers[1][0]["values"][4], 12.003);
+  EXPECT_EQ(numbers[1][0]["values"][3], 1000 + 8003);  // the HEX cell
+  EXPECT_EQ(numbers[1][6]["cells"], "50.000");
+  EXPECT_EQ(numbers[1][6]["values"], 50.0);
   EXPECT_EQ(numbers[1], numbers[0]);
 }
 
@@ -423,6 +520,16 @@ TEST_F(KvnctlTest, SearchFindsTheControllersAddress) {
   const ChildResult version = Run(On(*simulator, {"--address", "72", "read", "version"}));
   EXPECT_EQ(version.exitCode, 0) << version.err;
   EXPECT_NE(version.out.find("text = 1.03 / 15.07.001."), std::string::npos) << version.out;
+}
+
+// Without --from the scan starts at --address and goes on past 0xFF at 0x01.
+TEST_F(KvnctlTest, SearchWithoutFromGoesRoundTheBus) {
+  sim::SimOptions options;
+  options.address = 0x03;
+  const auto simulator = StartSimulator(options);
+  const ChildResult found = Run(On(*simulator, {"--address", "FE", "search"}));
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_EQ(found.out, "0x03\n");
 }
 
 TEST_F(KvnctlTest, ResetAlarmsAndRebootReachTheController) {

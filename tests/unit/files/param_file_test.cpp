@@ -285,5 +285,53 @@ TEST_F(ParamFileTest, PathMustFitTheNameFieldWhole) {
   EXPECT_FALSE(fs::exists(tooLong));
 }
 
+// A file that fails to open does not become the current one: Save then writes the file that was
+// current before, never the one that failed.
+TEST_F(ParamFileTest, FailedOpenKeepsTheCurrentFileAndSaveLeavesTheFailedOneAlone) {
+  const std::string current = dir / "current.sav";
+  const std::string good = dir / "good.sav";
+  SaveDistinct(good);
+  const std::string shortFile = dir / "short.sav";
+  const std::vector<std::uint8_t> shortBytes(100, 0x5A);
+  WriteBytes(shortFile, shortBytes);
+
+  state.paramFilePath = current;
+  EXPECT_FALSE(OpenParameterFile(state, shortFile, messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{kLengthError + shortFile});
+  EXPECT_EQ(state.paramFilePath, current);
+  SaveParameters(state, messages);
+  EXPECT_EQ(ReadBytes(shortFile), shortBytes);
+  EXPECT_EQ(ReadBytes(current).size(), kParamFileSize);
+
+  EXPECT_TRUE(OpenParameterFile(state, good, messages));
+  EXPECT_EQ(state.paramFilePath, good);
+  EXPECT_EQ(state.portNumber.load(), 7);
+}
+
+// The quiet forms give the reason instead of a message, and never create a missing file.
+TEST_F(ParamFileTest, QuietReadAndSaveGiveTheReason) {
+  const std::string missing = dir / "missing.sav";
+  FileOutcome outcome = ReadParameterFile(missing, state);
+  EXPECT_EQ(outcome.fault, FileFault::Missing);
+  EXPECT_EQ(outcome.error, ENOENT);
+  EXPECT_FALSE(fs::exists(missing));
+
+  const std::string shortFile = dir / "short.sav";
+  WriteBytes(shortFile, std::vector<std::uint8_t>(453, 1));
+  outcome = ReadParameterFile(shortFile, state);
+  EXPECT_EQ(outcome.fault, FileFault::WrongLength);
+  EXPECT_EQ(outcome.length, 453U);
+
+  fs::create_directory(dir / "folder.sav");
+  EXPECT_EQ(ReadParameterFile(dir / "folder.sav", state).fault, FileFault::CannotRead);
+
+  state.paramFilePath = dir / "absent/x.sav";
+  EXPECT_EQ(SaveParameterFile(state), ENOENT);
+  state.paramFilePath = dir / "saved.sav";
+  EXPECT_EQ(SaveParameterFile(state), 0);
+  EXPECT_EQ(ReadParameterFile(dir / "saved.sav", state).fault, FileFault::None);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
 }  // namespace
 }  // namespace kvn

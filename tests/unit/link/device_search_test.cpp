@@ -61,6 +61,36 @@ TEST_F(DeviceSearchTest, ADeviceAtFFWrapsTheNextScanToZeroAndAnEmptyBusStopsAtFF
   EXPECT_FALSE(search.scanning());
 }
 
+// All round the bus: on past 0xFF at 0x01 (never the broadcast), ending before the start, so each
+// address is asked once; a start at 0x00 asks it too.
+TEST_F(DeviceSearchTest, AWholeBusScanWrapsPastFFAndEndsBeforeItsStart) {
+  for (const int start : {0x70, 0x01, 0x00, 0xFF}) {
+    SCOPED_TRACE(start);
+    probed.clear();
+    DeviceSearch search(state);
+    search.SetStartAddress(static_cast<std::uint8_t>(start));
+    search.SetWholeBus(true);
+    ASSERT_TRUE(search.Start());
+    SearchStep step = SearchStep::Probing;
+    while (step == SearchStep::Probing && probed.size() < 300) step = Report(search, 0);
+    EXPECT_EQ(step, SearchStep::Exhausted);
+    std::vector<int> expected;
+    for (int address = start; address <= 0xFF; ++address) expected.push_back(address);
+    for (int address = 0x01; address < start; ++address) expected.push_back(address);
+    EXPECT_EQ(probed, expected);
+    EXPECT_EQ(state.nextCommand, 0);
+  }
+
+  DeviceSearch search(state);
+  search.SetStartAddress(0xFE);
+  search.SetWholeBus(true);
+  ASSERT_TRUE(search.Start());
+  EXPECT_EQ(Report(search, 0), SearchStep::Probing);
+  EXPECT_EQ(Report(search, 0), SearchStep::Probing);
+  EXPECT_EQ(Report(search, 1), SearchStep::Found);
+  EXPECT_EQ(probed.back(), 0x01);
+}
+
 TEST_F(DeviceSearchTest, CancelRestoresTheAddressAndLateOrForeignResultsAreIgnored) {
   state.deviceAddress = 0x21;
   DeviceSearch search(state);

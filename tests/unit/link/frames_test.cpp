@@ -91,6 +91,48 @@ TEST(CheckResponse, LooksOnlyAtTheExpectedBytes) {
   EXPECT_TRUE(CheckResponse(frame.data(), 0x70, 8, 8));
 }
 
+// Bytes with a correct CRC appended.
+Bytes WithCrc(Bytes bytes) {
+  const std::uint16_t crc = Crc16(bytes.data(), bytes.size());
+  bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
+  return bytes;
+}
+
+TEST(JudgeResponse, NamesWhatWentWrongWithTheAnswer) {
+  // The answer to a one-register read at 0x70: 7 bytes.
+  const Bytes good = WithCrc({0x70, 0x03, 0x02, 0x12, 0x34});
+  Bytes badCrc = good;
+  badCrc[6] ^= 0x5A;
+  Bytes garbageFirst{0x9C, 0x41};
+  garbageFirst.insert(garbageFirst.end(), good.begin(), good.begin() + 5);
+  struct Case {
+    const char* what;
+    Bytes frame;
+    AnswerFault fault;
+    std::uint8_t detail;
+  };
+  const Case cases[] = {
+      {"good", good, AnswerFault::None, 0},
+      {"silence", {}, AnswerFault::NoAnswer, 0},
+      {"exception 2", WithCrc({0x70, 0x83, 0x02}), AnswerFault::Exception, 2},
+      {"another slave", WithCrc({0x71, 0x03, 0x02, 0x12, 0x34}), AnswerFault::OtherAddress, 0x71},
+      {"cut short", Bytes(good.begin(), good.begin() + 3), AnswerFault::Short, 0},
+      {"wrong CRC", badCrc, AnswerFault::BadCrc, 0},
+      {"bytes before the answer", garbageFirst, AnswerFault::Garbage, 0},
+      {"exception with a wrong CRC", {0x70, 0x83, 0x02, 0x00, 0x00}, AnswerFault::Short, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint8_t frame[kFrameSize] = {};
+    std::copy(c.frame.begin(), c.frame.end(), frame);
+    const AnswerVerdict verdict = JudgeResponse(frame, 0x70, kReadHolding, c.frame.size(), good.size());
+    EXPECT_EQ(verdict.fault, c.fault);
+    EXPECT_EQ(verdict.detail, c.detail);
+    EXPECT_EQ(verdict.fault == AnswerFault::None, CheckResponse(frame, 0x70, c.frame.size(), good.size()));
+  }
+}
+
 TEST(Swap, ReversesFieldsAtAnyOffset) {
   std::uint8_t bytes[] = {0xEE, 0x3F, 0x80, 0x00, 0x00};
   SwapFloat(bytes + 1);  // odd offset
