@@ -1,11 +1,13 @@
 #include "ui/main/file_commands.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QUrl>
 
+#include "app/manual_places.h"
 #include "app/param_file.h"
 
 namespace kvn {
@@ -18,6 +20,8 @@ const QStringList& FileFilters() {
 }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString DisplayPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 }  // namespace
 
@@ -50,7 +54,10 @@ void FileCommands::SaveAs() {
 void FileCommands::OpenManual() { QDesktopServices::openUrl(QUrl::fromLocalFile(ManualPath())); }
 
 QString FileCommands::ManualPath() {
-  return QDir::current().filePath(QStringLiteral("re kvn5412-27(ds).pdf"));
+  // The folders as they are when help is asked for: the current one may have changed since start.
+  const std::vector<std::filesystem::path> places =
+      ManualPlaces(LocalPath(QDir::currentPath()), LocalPath(QCoreApplication::applicationDirPath()));
+  return DisplayPath(FindManual(places).value_or(places.front()));
 }
 
 }  // namespace kvn

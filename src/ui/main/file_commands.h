@@ -22,9 +22,10 @@ class FileCommands {
   void Save();
   // Asks for a name (an existing file is replaced without a question), then saves there.
   void SaveAs();
-  // Opens the manual in the current folder, as it is now; nothing is reported if it is missing.
+  // Opens the manual found first among ManualPlaces; nothing is reported if it is missing.
   void OpenManual();
 
+  // The manual's path: the first of its places that holds it, else its place in the current folder.
   static QString ManualPath();
 
  private:
