@@ -53,8 +53,8 @@ constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "
 constexpr unsigned kHighestControllerAddress = 0xF7;
 
 constexpr std::string_view kFooter =
-    "Options may stand before or after the command; each command has its own --help.\n"
-    "Defaults: --port COM1 --baud 19200 --address 70.\n"
+    "Options may stand before or after the command; each command has its own --help.\n\n"
+    "Defaults: --port COM1 --baud 19200 --address 70.\n\n"
     "Exit codes: 0 success, 1 wrong answer or verify failed, 2 usage or file error,\n"
     "3 no answer or port unavailable, 130 interrupted.";
 
