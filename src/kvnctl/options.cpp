@@ -112,7 +112,8 @@ std::vector<std::string> CommandFirst(const std::vector<std::string_view>& argum
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), argument) != std::end(kValueOptions)) {
       ++i;
     } else if (!argument.starts_with("-")) {
-      if (FindCommand(argument) != nullptr) std::rotate(ordered.begin(), ordered.begin() + i, ordered.begin() + i + 1);
+      if (FindCommand(argument) != nullptr)
+        std::rotate(ordered.begin(), ordered.begin() + i, ordered.begin() + i + 1);
       break;
     }
   }
@@ -149,13 +150,17 @@ class CommandLine {
     app_.set_help_all_flag("--help-all", "Show this text with every command's help and exit.");
     app_.footer(std::string(kFooter));
 
-    port_.option = app_.add_option("--port", port_.value, "COMn, the n-th serial port as the window numbers them, or a device path")
-        ->option_text("COMn|DEVICE");
-    baud_.option = app_.add_option("--baud", baud_.value, "line speed, 9600 or 19200 (8N1)")->option_text("9600|19200");
-    address_.option = app_.add_option("--address", address_.value, "the controller's bus address in hexadecimal, 1 to F7")
-        ->option_text("HEX");
-    timeout_.option = app_.add_option("--timeout", timeout_.value, "time limit of the whole run, \".\" as decimal separator; 0: none")
-        ->option_text("SECONDS");
+    port_.option = app_.add_option("--port", port_.value,
+                                   "COMn, the n-th serial port as the window numbers them, or a device path")
+                       ->option_text("COMn|DEVICE");
+    baud_.option =
+        app_.add_option("--baud", baud_.value, "line speed, 9600 or 19200 (8N1)")->option_text("9600|19200");
+    address_.option =
+        app_.add_option("--address", address_.value, "the controller's bus address in hexadecimal, 1 to F7")
+            ->option_text("HEX");
+    timeout_.option = app_.add_option("--timeout", timeout_.value,
+                                      "time limit of the whole run, \".\" as decimal separator; 0: none")
+                          ->option_text("SECONDS");
 
     CLI::App* status = Subcommand(Command::Status);
     status->add_flag("--json", json_, "print JSON (one line per poll under --watch)");
@@ -168,8 +173,9 @@ class CommandLine {
         ->add_flag("--force", force_, "write a parameter set that fails the plausibility check");
     AddArgument(Command::Flash, "FILE.hex", "the firmware to load");
     from_.option = Subcommand(Command::Search)
-        ->add_option("--from", from_.value, "the first address to probe, hexadecimal (default: --address)")
-        ->option_text("HEX");
+                       ->add_option("--from", from_.value,
+                                    "the first address to probe, hexadecimal (default: --address)")
+                       ->option_text("HEX");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -233,8 +239,10 @@ class CommandLine {
     if (const auto text = address_.Given()) {
       const std::optional<unsigned> address = ParseHexNumber(*text);
       if (!address) return "--address needs a hexadecimal address such as 70 or 0x70";
-      if (*address == 0) return "--address 0 is the broadcast address, which no controller answers; give 1 to F7";
-      if (*address > kHighestControllerAddress) return "--address " + *text + " is above F7, the highest controller address";
+      if (*address == 0)
+        return "--address 0 is the broadcast address, which no controller answers; give 1 to F7";
+      if (*address > kHighestControllerAddress)
+        return "--address " + *text + " is above F7, the highest controller address";
       options_.address = static_cast<std::uint8_t>(*address);
     }
     if (const auto timeout = timeout_.Given()) {
@@ -279,9 +287,11 @@ class CommandLine {
   // option nobody knows.
   static std::string ExtraProblem(const CommandEntry& entry, std::string_view extra) {
     const std::string name(entry.name);
-    if (!extra.starts_with("-")) return name + (TakesArgument(entry) ? " takes one argument" : " takes no argument");
+    if (!extra.starts_with("-"))
+      return name + (TakesArgument(entry) ? " takes one argument" : " takes no argument");
     const std::string_view option = OptionName(extra);
-    if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), option) != std::end(kCommandOptions))
+    if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), option) !=
+        std::end(kCommandOptions))
       return name + " does not take " + std::string(option);
     return "unknown option " + std::string(option);
   }

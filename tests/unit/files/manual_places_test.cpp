@@ -16,7 +16,8 @@ TEST(ManualPlaces, CurrentFolderFirstThenTheInstalledDocumentationFolder) {
   EXPECT_EQ(places, (std::vector<fs::path>{"/home/service/station7/re kvn5412-27(ds).pdf",
                                            "/usr/share/doc/kvn5412ds/re kvn5412-27(ds).pdf"}));
   // An installation under another prefix keeps its documentation beside its programs.
-  EXPECT_EQ(ManualPlaces("/tmp", "/opt/kvn/bin").back(), fs::path("/opt/kvn/share/doc/kvn5412ds/re kvn5412-27(ds).pdf"));
+  EXPECT_EQ(ManualPlaces("/tmp", "/opt/kvn/bin").back(),
+            fs::path("/opt/kvn/share/doc/kvn5412ds/re kvn5412-27(ds).pdf"));
 }
 
 TEST(ManualPlaces, TheFirstPlaceHoldingTheManualIsTaken) {

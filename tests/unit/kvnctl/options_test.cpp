@@ -17,7 +17,8 @@ Options Accepted(const std::vector<std::string_view>& arguments) {
 }
 
 TEST(Options, ConnectionOptionsStandBeforeOrAfterTheCommand) {
-  const Options before = Accepted({"--port", "/dev/ttyUSB0", "--baud", "9600", "--timeout", "1.5", "status", "--json"});
+  const Options before =
+      Accepted({"--port", "/dev/ttyUSB0", "--baud", "9600", "--timeout", "1.5", "status", "--json"});
   EXPECT_EQ(before.command, Command::Status);
   EXPECT_EQ(before.portDevice, "/dev/ttyUSB0");
   EXPECT_EQ(before.portNumber, 1);
@@ -60,8 +61,10 @@ TEST(Options, EachCommandTakesItsArgumentAndOptions) {
 // A controller answers at 1..F7: the broadcast address and anything above F7 are refused, and a
 // longer number is never cut to its low 8 bits.
 TEST(Options, AddressIsAControllersAddressAsGiven) {
-  const std::pair<std::string_view, int> accepted[] = {{"70", 0x70}, {"0x2F", 0x2F}, {"1", 1}, {"F7", 0xF7}, {"00f7", 0xF7}};
-  for (const auto& [text, address] : accepted) EXPECT_EQ(Accepted({"--address", text, "status"}).address, address) << text;
+  const std::pair<std::string_view, int> accepted[] = {
+      {"70", 0x70}, {"0x2F", 0x2F}, {"1", 1}, {"F7", 0xF7}, {"00f7", 0xF7}};
+  for (const auto& [text, address] : accepted)
+    EXPECT_EQ(Accepted({"--address", text, "status"}).address, address) << text;
 
   const std::pair<std::string_view, std::string_view> refused[] = {
       {"0", "--address 0 is the broadcast address"},
@@ -121,8 +124,8 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   const ParsedOptions help = Parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_TRUE(help.error.empty());
-  for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read", "backup",
-                           "restore", "flash", "search", "reboot", "reset-alarms", "Exit codes"}) {
+  for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read",
+                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "Exit codes"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   // Each command explains its own arguments and options, and the help wins over a usage error.
