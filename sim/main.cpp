@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/build_info.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -38,7 +39,8 @@ constexpr std::string_view kHelp =
     "                       write-calibration write-sn write-address outputs dac drive-power\n"
     "                       reset-alarms reboot calibrate flash-block flash-page flash-read\n"
     "                       flash-erase\n"
-    "  --help             show this text\n";
+    "  --help             show this text\n"
+    "  --version          show the version\n";
 
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text, int base = 10) {
@@ -116,6 +118,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (std::string_view(argv[i]) == "--version") {
+      std::cout << "kvn5412ds-sim " << kvn::kToolVersion << '\n';
       return 0;
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/build_info.h"
 #include "app/startup.h"
 #include "link/link_state.h"
 #include "ui/main/message_box.h"
@@ -58,7 +59,7 @@ std::optional<int> ExitEarly(const kvn::ToolOptions& options) {
     return 0;
   }
   if (options.version) {
-    std::cout << "kvn5412ds 1.3" << std::endl;
+    std::cout << "kvn5412ds " << kvn::kToolVersion << std::endl;
     return 0;
   }
   return std::nullopt;

@@ -43,15 +43,15 @@ int main(int argc, char** argv) {
   using namespace kvn::cli;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedOptions parsed = ParseOptions(arguments);
-  if (!parsed.options) {
-    std::cerr << "kvnctl: " << parsed.error << "\n" << kUsageText;
+  if (!parsed.error.empty()) {
+    std::cerr << "kvnctl: " << parsed.error << " (see kvnctl --help)" << std::endl;
     return kExitUsage;
   }
-  const Options& options = *parsed.options;
-  if (options.help) {
-    std::cout << kUsageText;
+  if (!parsed.options) {
+    std::cout << parsed.text << std::flush;
     return kExitSuccess;
   }
+  const Options& options = *parsed.options;
 
   // A closed stdout then fails the write instead of killing the process in the middle of an
   // exchange, and the engine is stopped as after any other end.

@@ -1,39 +1,34 @@
 #include "kvnctl/options.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "app/build_info.h"
 #include "app/hex_to_word.h"
 #include "present/number_text.h"
 
 namespace kvn::cli {
 namespace {
 
-// Command options, as bits of what a command accepts.
-constexpr unsigned kJson = 1;
-constexpr unsigned kWatch = 2;
-constexpr unsigned kFrom = 4;
-constexpr unsigned kForce = 8;
-
 struct CommandEntry {
   std::string_view name;
   Command command;
-  std::size_t arguments;
-  unsigned accepts;
+  std::string_view summary;
   double defaultTimeLimit;  // seconds; 0: none, the command always progresses to its end
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"status", Command::Status, 0, kJson | kWatch, 30},
-    {"read", Command::Read, 1, kJson, 30},
-    {"backup", Command::Backup, 1, 0, 30},
-    {"restore", Command::Restore, 1, kForce, 30},
-    {"flash", Command::Flash, 1, 0, 0},
-    {"search", Command::Search, 0, kFrom, 0},
-    {"reboot", Command::Reboot, 0, 0, 30},
-    {"reset-alarms", Command::ResetAlarms, 0, 0, 30},
+    {"status", Command::Status, "One status read (or every poll), as the window shows it.", 30},
+    {"read", Command::Read, "Read a parameter block and print its fields.", 30},
+    {"backup", Command::Backup, "Read the three parameter blocks into a parameter file.", 30},
+    {"restore", Command::Restore, "Write a parameter file's blocks, read them back and compare.", 30},
+    {"flash", Command::Flash, "Load firmware: write, read back, erase the checksum.", 0},
+    {"search", Command::Search, "Find the controller's bus address.", 0},
+    {"reboot", Command::Reboot, "Restart the controller (the main menu's command).", 30},
+    {"reset-alarms", Command::ResetAlarms, "Reset the controller's alarms (the main menu's command).", 30},
 };
 
 struct BlockEntry {
@@ -48,6 +43,21 @@ constexpr BlockEntry kBlocks[] = {
     {"version", BlockChoice::Version},
 };
 
+// The options of single commands, for the message that names the command that does not take one.
+constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force"};
+
+// Options whose value may follow as the next argument.
+constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "--timeout", "--from"};
+
+// Controllers answer at 1..F7; 0 is the broadcast address, which no controller answers.
+constexpr unsigned kHighestControllerAddress = 0xF7;
+
+constexpr std::string_view kFooter =
+    "Options may stand before or after the command; each command has its own --help.\n\n"
+    "Defaults: --port COM1 --baud 19200 --address 70.\n\n"
+    "Exit codes: 0 success, 1 wrong answer or verify failed, 2 usage or file error,\n"
+    "3 no answer or port unavailable, 130 interrupted.";
+
 const CommandEntry* FindCommand(std::string_view name) {
   const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
                                   [name](const CommandEntry& entry) { return entry.name == name; });
@@ -61,12 +71,12 @@ const CommandEntry& EntryOf(Command command) {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// One to four hexadecimal digits, with or without 0x; the low 8 bits are the address.
-std::optional<std::uint8_t> ParseAddress(std::string_view text) {
+// One to four hexadecimal digits, with or without 0x; the whole value, never cut to 8 bits.
+std::optional<unsigned> ParseHexNumber(std::string_view text) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), IsHexDigit))
     return std::nullopt;
-  return static_cast<std::uint8_t>(HexToWord(text) & 0xFF);
+  return HexToWord(text);
 }
 
 // "COM" and a number from 1: the port of that number. Anything else is a device path.
@@ -90,131 +100,216 @@ std::optional<double> ParseSeconds(std::string_view text) {
   return seconds;
 }
 
-class Parser {
- public:
-  explicit Parser(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
+// The option's name without an "=value".
+std::string_view OptionName(std::string_view argument) { return argument.substr(0, argument.find('=')); }
 
-  ParsedOptions Parse() {
-    for (index_ = 0; index_ < arguments_.size() && error_.empty(); ++index_) TakeArgument(arguments_[index_]);
-    if (error_.empty() && !options_.help) CheckCommand();
-    if (!error_.empty()) return {std::nullopt, error_};
-    return {options_, {}};
+// The command moves to the front, so that the options may stand before or after it: inside the
+// command the program's own options still reach the program.
+std::vector<std::string> CommandFirst(const std::vector<std::string_view>& arguments) {
+  std::vector<std::string> ordered(arguments.begin(), arguments.end());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const std::string& argument = ordered[i];
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), argument) != std::end(kValueOptions)) {
+      ++i;
+    } else if (!argument.starts_with("-")) {
+      if (FindCommand(argument) != nullptr)
+        std::rotate(ordered.begin(), ordered.begin() + i, ordered.begin() + i + 1);
+      break;
+    }
+  }
+  return ordered;
+}
+
+// An option's text, and whether it was given at all.
+struct TextOption {
+  std::string value;
+  CLI::Option* option = nullptr;
+
+  std::optional<std::string> Given() const {
+    return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
+  }
+};
+
+class CommandLine {
+ public:
+  CommandLine() {
+    app_.set_help_flag("-h,--help", "Show this text and exit.");
+    // What no command takes is reported in this program's words, after the parse.
+    app_.allow_extras();
+    app_.fallthrough();
+    app_.require_subcommand(0, 1);
+    app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    for (const CommandEntry& entry : kCommands) {
+      CLI::App* command = app_.add_subcommand(std::string(entry.name), std::string(entry.summary));
+      command->set_help_flag("-h,--help", "Show this command's help and exit.");
+      commands_.push_back(command);
+    }
+    // Set after the commands, which would inherit them.
+    app_.description("The KVN5412-27ds controller from the command line, on the same engine as the window.");
+    app_.set_version_flag("--version", "kvnctl " + std::string(kToolVersion), "Show the version and exit.");
+    app_.set_help_all_flag("--help-all", "Show this text with every command's help and exit.");
+    app_.footer(std::string(kFooter));
+
+    port_.option = app_.add_option("--port", port_.value,
+                                   "COMn, the n-th serial port as the window numbers them, or a device path")
+                       ->option_text("COMn|DEVICE");
+    baud_.option =
+        app_.add_option("--baud", baud_.value, "line speed, 9600 or 19200 (8N1)")->option_text("9600|19200");
+    address_.option =
+        app_.add_option("--address", address_.value, "the controller's bus address in hexadecimal, 1 to F7")
+            ->option_text("HEX");
+    timeout_.option = app_.add_option("--timeout", timeout_.value,
+                                      "time limit of the whole run, \".\" as decimal separator; 0: none")
+                          ->option_text("SECONDS");
+
+    CLI::App* status = Subcommand(Command::Status);
+    status->add_flag("--json", json_, "print JSON (one line per poll under --watch)");
+    status->add_flag("--watch", watch_, "print again at every status poll until Ctrl+C");
+    AddArgument(Command::Read, "BLOCK", "settings, calibration, regulation or version");
+    Subcommand(Command::Read)->add_flag("--json", json_, "print JSON");
+    AddArgument(Command::Backup, "FILE.sav", "the parameter file to write");
+    AddArgument(Command::Restore, "FILE.sav", "the parameter file to write from");
+    Subcommand(Command::Restore)
+        ->add_flag("--force", force_, "write a parameter set that fails the plausibility check");
+    AddArgument(Command::Flash, "FILE.hex", "the firmware to load");
+    from_.option = Subcommand(Command::Search)
+                       ->add_option("--from", from_.value,
+                                    "the first address to probe, hexadecimal (default: --address)")
+                       ->option_text("HEX");
+  }
+
+  ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string> reversed = CommandFirst(arguments);
+    std::reverse(reversed.begin(), reversed.end());
+    try {
+      app_.parse(std::move(reversed));
+    } catch (const CLI::CallForHelp&) {
+      return Text(HelpOf(app_.get_subcommands()));
+    } catch (const CLI::CallForAllHelp&) {
+      return Text(app_.help("", CLI::AppFormatMode::All));
+    } catch (const CLI::CallForVersion&) {
+      return Text(app_.version() + "\n");
+    } catch (const CLI::RequiredError& error) {
+      // Only the commands' arguments are required.
+      const std::vector<CLI::App*> chosen = app_.get_subcommands();
+      if (chosen.empty()) return Error(error.what());
+      return Error(chosen.front()->get_name() + " takes one argument");
+    } catch (const CLI::ParseError& error) {
+      return Error(error.what());
+    }
+    if (std::string problem = TakeConnection(); !problem.empty()) return Error(problem);
+    if (std::string problem = TakeCommand(); !problem.empty()) return Error(problem);
+    return {options_, {}, {}};
   }
 
  private:
-  void TakeArgument(std::string_view argument) {
-    if (argument == "-h" || argument == "--help") {
-      options_.help = true;
-    } else if (argument.starts_with("--")) {
-      TakeOption(argument.substr(2));
-    } else {
-      positional_.push_back(argument);
-    }
+  // The command's one argument, which it cannot do without.
+  void AddArgument(Command command, const std::string& name, const std::string& description) {
+    Subcommand(command)->add_option(name, argument_, description)->required()->type_name("");
   }
 
-  void TakeOption(std::string_view option) {
-    const std::size_t equals = option.find('=');
-    const std::string_view name = option.substr(0, equals);
-    std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) value = option.substr(equals + 1);
-
-    if (name == "json" || name == "watch" || name == "force") {
-      if (value) return Fail("--" + std::string(name) + " takes no value");
-      (name == "json" ? options_.json : name == "watch" ? options_.watch : options_.force) = true;
-      given_ |= name == "json" ? kJson : name == "watch" ? kWatch : kForce;
-      return;
-    }
-    if (name != "port" && name != "baud" && name != "address" && name != "timeout" && name != "from") {
-      return Fail("unknown option --" + std::string(name));
-    }
-    if (!value) {
-      if (index_ + 1 >= arguments_.size()) return Fail("--" + std::string(name) + " needs a value");
-      value = arguments_[++index_];
-    }
-    TakeValue(name, *value);
+  CLI::App* Subcommand(Command command) {
+    return commands_[static_cast<std::size_t>(&EntryOf(command) - std::begin(kCommands))];
   }
 
-  void TakeValue(std::string_view name, std::string_view value) {
-    if (name == "port") return TakePort(value);
-    if (name == "baud") {
-      if (value != "9600" && value != "19200") return Fail("--baud must be 9600 or 19200");
-      options_.baudIndex = value == "9600" ? 0 : 1;
-      return;
-    }
-    if (name == "timeout") {
-      options_.timeoutSeconds = ParseSeconds(value);
-      if (!options_.timeoutSeconds) Fail("--timeout needs a number of seconds, 0 or more");
-      return;
-    }
-    const std::optional<std::uint8_t> address = ParseAddress(value);
-    if (!address) return Fail("--" + std::string(name) + " needs a hexadecimal address such as 70 or 0x70");
-    if (name == "address") {
-      options_.address = *address;
-    } else {
-      options_.from = address;
-      given_ |= kFrom;
-    }
+  std::string HelpOf(const std::vector<CLI::App*>& chosen) const {
+    return chosen.empty() ? app_.help() : chosen.front()->help(app_.get_name());
   }
 
-  void TakePort(std::string_view value) {
-    if (value.empty()) return Fail("--port needs COMn or a device path");
-    options_.port = std::string(value);
-    if (const std::optional<int> number = ComPortNumber(value)) {
-      options_.portNumber = *number;
-      options_.portDevice.clear();
-    } else {
-      options_.portNumber = 1;
-      options_.portDevice = std::string(value);
+  static bool TakesArgument(const CommandEntry& entry) {
+    return entry.command == Command::Read || entry.command == Command::Backup ||
+           entry.command == Command::Restore || entry.command == Command::Flash;
+  }
+
+  static ParsedOptions Text(std::string text) { return {std::nullopt, std::move(text), {}}; }
+  static ParsedOptions Error(std::string error) { return {std::nullopt, {}, std::move(error)}; }
+
+  std::string TakeConnection() {
+    if (const auto port = port_.Given()) {
+      if (port->empty()) return "--port needs COMn or a device path";
+      options_.port = *port;
+      const std::optional<int> number = ComPortNumber(*port);
+      options_.portNumber = number.value_or(1);
+      options_.portDevice = number ? std::string() : *port;
     }
-  }
-
-  void CheckCommand() {
-    if (positional_.empty()) return Fail("no command given");
-    const CommandEntry* entry = FindCommand(positional_.front());
-    if (entry == nullptr) return Fail("unknown command " + std::string(positional_.front()));
-    options_.command = entry->command;
-    const std::size_t arguments = positional_.size() - 1;
-    if (arguments != entry->arguments) {
-      return Fail(std::string(entry->name) +
-                  (entry->arguments == 0 ? " takes no argument" : " takes one argument"));
+    if (const auto baud = baud_.Given()) {
+      if (*baud != "9600" && *baud != "19200") return "--baud must be 9600 or 19200";
+      options_.baudIndex = *baud == "9600" ? 0 : 1;
     }
-    if ((given_ & ~entry->accepts) != 0)
-      return Fail(std::string(entry->name) + " does not take " + GivenNames());
-    if (entry->command == Command::Read) TakeBlock(positional_[1]);
-    if (arguments == 1 && entry->command != Command::Read) options_.file = std::string(positional_[1]);
-  }
-
-  void TakeBlock(std::string_view name) {
-    const auto found = std::find_if(std::begin(kBlocks), std::end(kBlocks),
-                                    [name](const BlockEntry& entry) { return entry.name == name; });
-    if (found == std::end(kBlocks)) return Fail("read takes settings, calibration, regulation or version");
-    options_.block = found->block;
-  }
-
-  std::string GivenNames() const {
-    std::string names;
-    for (const auto& [bit, name] : {std::pair{kJson, "--json"}, {kWatch, "--watch"}, {kFrom, "--from"}, {kForce, "--force"}}) {
-      if (given_ & bit) names += (names.empty() ? "" : ", ") + std::string(name);
+    if (const auto text = address_.Given()) {
+      const std::optional<unsigned> address = ParseHexNumber(*text);
+      if (!address) return "--address needs a hexadecimal address such as 70 or 0x70";
+      if (*address == 0)
+        return "--address 0 is the broadcast address, which no controller answers; give 1 to F7";
+      if (*address > kHighestControllerAddress)
+        return "--address " + *text + " is above F7, the highest controller address";
+      options_.address = static_cast<std::uint8_t>(*address);
     }
-    return names;
+    if (const auto timeout = timeout_.Given()) {
+      options_.timeoutSeconds = ParseSeconds(*timeout);
+      if (!options_.timeoutSeconds) return "--timeout needs a number of seconds, 0 or more";
+    }
+    return {};
   }
 
-  void Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
+  std::string TakeCommand() {
+    const std::vector<std::string> extras = app_.remaining(true);
+    const std::vector<CLI::App*> chosen = app_.get_subcommands();
+    if (chosen.empty()) {
+      if (extras.empty()) return "no command given";
+      return (extras.front().starts_with("-") ? "unknown option " : "unknown command ") + extras.front();
+    }
+    const CommandEntry& entry = *FindCommand(chosen.front()->get_name());
+    options_.command = entry.command;
+    if (!extras.empty()) return ExtraProblem(entry, extras.front());
+
+    if (entry.command == Command::Read) {
+      const auto found = std::find_if(std::begin(kBlocks), std::end(kBlocks),
+                                      [this](const BlockEntry& block) { return block.name == argument_; });
+      if (found == std::end(kBlocks)) return "read takes settings, calibration, regulation or version";
+      options_.block = found->block;
+    } else if (TakesArgument(entry)) {
+      options_.file = argument_;
+    }
+    if (const auto text = from_.Given()) {
+      const std::optional<unsigned> from = ParseHexNumber(*text);
+      if (!from) return "--from needs a hexadecimal address such as 70 or 0x70";
+      if (*from > 0xFF) return "--from " + *text + " is above FF, the highest bus address";
+      options_.from = static_cast<std::uint8_t>(*from);
+    }
+    options_.json = json_;
+    options_.watch = watch_;
+    options_.force = force_;
+    return {};
   }
 
-  const std::vector<std::string_view>& arguments_;
-  std::size_t index_ = 0;
+  // An argument the command has no place for: a second argument, another command's option, or an
+  // option nobody knows.
+  static std::string ExtraProblem(const CommandEntry& entry, std::string_view extra) {
+    const std::string name(entry.name);
+    if (!extra.starts_with("-"))
+      return name + (TakesArgument(entry) ? " takes one argument" : " takes no argument");
+    const std::string_view option = OptionName(extra);
+    if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), option) !=
+        std::end(kCommandOptions))
+      return name + " does not take " + std::string(option);
+    return "unknown option " + std::string(option);
+  }
+
+  CLI::App app_{"", "kvnctl"};
+  std::vector<CLI::App*> commands_;
+  TextOption port_, baud_, address_, timeout_, from_;
+  std::string argument_;  // the command's argument: read's block, the file of the others
+  bool json_ = false;
+  bool watch_ = false;
+  bool force_ = false;
   Options options_;
-  std::vector<std::string_view> positional_;
-  unsigned given_ = 0;
-  std::string error_;
 };
 
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments) {
-  return Parser(arguments).Parse();
+  return CommandLine().Parse(arguments);
 }
 
 std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& options) {
@@ -225,18 +320,5 @@ std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& opti
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));
 }
-
-const char* const kUsageText =
-    "usage: kvnctl [--port COMn|DEVICE] [--baud 9600|19200] [--address HEX] [--timeout SECONDS] COMMAND\n"
-    "  status [--json] [--watch]   one status read (or every poll), as the window shows it\n"
-    "  read settings|calibration|regulation|version [--json]\n"
-    "  backup FILE.sav             read the three parameter blocks into a parameter file\n"
-    "  restore FILE.sav [--force]  write a parameter file's blocks, read them back and compare;\n"
-    "                              --force writes a set that fails the plausibility check\n"
-    "  flash FILE.hex              load firmware: write, read back, erase the checksum\n"
-    "  search [--from HEX]         find the controller's bus address (no --from: the whole bus)\n"
-    "  reboot | reset-alarms       the main menu's commands\n"
-    "defaults: --port COM1 --baud 19200 --address 70; exit codes: 0 success, 1 wrong answer or\n"
-    "verify failed, 2 usage or file error, 3 no answer or port unavailable, 130 interrupted\n";
 
 }  // namespace kvn::cli

@@ -28,19 +28,20 @@ struct Options {
   bool force = false;  // restore: write a set that fails the plausibility check
   bool json = false;
   bool watch = false;
-  bool help = false;
+  bool force = false;  // restore: write a parameter set that fails the plausibility check
 };
 
+// What the command line asks for: a run with its options, a text to print (--help, --version),
+// or a usage error.
 struct ParsedOptions {
-  std::optional<Options> options;  // empty on an error
-  std::string error;
+  std::optional<Options> options;
+  std::string text;   // for stdout; the program ends with success after it
+  std::string error;  // one line, without the program's name
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments);
 
 // How long the run may take: --timeout, else the command's default; none means no limit.
 std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& options);
-
-extern const char* const kUsageText;
 
 }  // namespace kvn::cli

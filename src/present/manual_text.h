@@ -6,8 +6,6 @@
 
 namespace kvn {
 
-inline constexpr const char* kManualFileName = "re kvn5412-27(ds).pdf";
-
 // "Руководство по эксплуатации не найдено. Оно ищется здесь:" and one searched path a line.
 std::string ManualMissingText(const std::vector<std::string>& searched);
 

@@ -1,5 +1,6 @@
 #include "present/version_text.h"
 
+#include "app/build_info.h"
 #include "present/format.h"
 
 namespace kvn {
@@ -8,5 +9,7 @@ std::string VersionText(const VersionBlock& version) {
   return Sprintf("%u.%02u / %02u.%02u.%03u.", unsigned{version.major}, unsigned{version.minor},
                  unsigned{version.snYear}, unsigned{version.snMonth}, unsigned{version.snNumber});
 }
+
+std::string AboutNameText() { return "KVN5412-27ds (Version " + std::string(kToolVersion) + ")"; }
 
 }  // namespace kvn

@@ -1,4 +1,4 @@
-// The version line: software version and serial number, "1.03 / 15.07.001.".
+// The version line: software version and serial number, "1.03 / 15.07.001."; and the tool's own.
 #pragma once
 
 #include <string>
@@ -8,5 +8,8 @@
 namespace kvn {
 
 std::string VersionText(const VersionBlock& version);
+
+// The about dialog's name line with this tool's version: "KVN5412-27ds (Version 1.3)".
+std::string AboutNameText();
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "present/version_text.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/resources.h"
 
@@ -20,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(AppIcon().pixmap(32, 32));
   icon->setGeometry(du.x(14), du.y(14), 32, 32);
 
-  auto* name = new QLabel(QStringLiteral("KVN5412-27ds (Version 1.3)"), this);
+  auto* name = new QLabel(QString::fromStdString(AboutNameText()), this);
   name->setGeometry(du.rect(46, 15, 119, 8));
   auto* notice = new QLabel(QStringLiteral("Сервисная программа"), this);
   notice->setGeometry(du.rect(46, 32, 119, 8));

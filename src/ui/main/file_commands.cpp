@@ -1,12 +1,13 @@
 #include "ui/main/file_commands.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QUrl>
 
+#include "app/manual_places.h"
 #include "app/param_check.h"
 #include "app/param_file.h"
 #include "present/manual_text.h"
@@ -21,6 +22,14 @@ const QStringList& FileFilters() {
 }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString DisplayPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// The folders as they are when help is asked for: the current one may have changed since start.
+std::vector<std::filesystem::path> ManualPlacesNow() {
+  return ManualPlaces(LocalPath(QDir::currentPath()),
+                      LocalPath(QCoreApplication::applicationDirPath()));
+}
 
 }  // namespace
 
@@ -58,7 +67,9 @@ void FileCommands::OpenManual() {
   const QString path = ManualPath();
   if (path.isEmpty()) {
     std::vector<std::string> searched;
-    for (const QString& candidate : ManualSearchPaths()) searched.push_back(QDir::toNativeSeparators(candidate).toStdString());
+    for (const QString& candidate : ManualSearchPaths()) {
+      searched.push_back(QDir::toNativeSeparators(candidate).toStdString());
+    }
     messages_.showMessage(ManualMissingText(searched));
     return;
   }
@@ -68,14 +79,14 @@ void FileCommands::OpenManual() {
 }
 
 QStringList FileCommands::ManualSearchPaths() {
-  return {QDir::current().filePath(QString::fromUtf8(kManualFileName))};
+  QStringList paths;
+  for (const std::filesystem::path& place : ManualPlacesNow()) paths.push_back(DisplayPath(place));
+  return paths;
 }
 
 QString FileCommands::ManualPath() {
-  for (const QString& candidate : ManualSearchPaths()) {
-    if (QFileInfo::exists(candidate)) return candidate;
-  }
-  return {};
+  const auto found = FindManual(ManualPlacesNow());
+  return found ? DisplayPath(*found) : QString();
 }
 
 }  // namespace kvn

@@ -29,7 +29,8 @@ class FileCommands {
   // a message says where it was looked for.
   void OpenManual();
 
-  // Where the manual is looked for, in order: the current folder as it is now.
+  // Where the manual is looked for, in order: the current folder as it is now, then the
+  // installed documentation folder beside the program's folder.
   static QStringList ManualSearchPaths();
   // The first of those that exists; empty when there is none.
   static QString ManualPath();

@@ -326,21 +326,24 @@ TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
+    bool usage;  // a usage error points to the help
   };
   const Case cases[] = {
-      {{}, "no command given"},
-      {{"frobnicate"}, "unknown command frobnicate"},
-      {{"--baud", "4800", "status"}, "--baud must be 9600 or 19200"},
-      {{"--address", "7G", "status"}, "hexadecimal address"},
-      {{"--timeout", "-1", "status"}, "--timeout needs a number"},
-      {{"status", "--from", "70"}, "status does not take --from"},
-      {{"read", "everything"}, "read takes settings, calibration, regulation or version"},
-      {{"backup"}, "backup takes one argument"},
-      {{"restore", Path("missing.sav")}, "cannot read"},
-      {{"restore", Path("short.sav")}, "short.sav has 9 bytes, a parameter file has 452"},
-      {{"flash", Path("missing.hex")}, "cannot read"},
-      {{"flash", Path("bad.hex")}, "Формат выбранного файла неподходит для загрузки!"},
-      {{"flash", Path("empty.hex")}, "Нет данных для загрузки!"},
+      {{}, "no command given", true},
+      {{"frobnicate"}, "unknown command frobnicate", true},
+      {{"--baud", "4800", "status"}, "--baud must be 9600 or 19200", true},
+      {{"--address", "7G", "status"}, "hexadecimal address", true},
+      {{"--address", "0", "status"}, "--address 0 is the broadcast address", true},
+      {{"--address", "170", "status"}, "--address 170 is above F7", true},
+      {{"--timeout", "-1", "status"}, "--timeout needs a number", true},
+      {{"status", "--from", "70"}, "status does not take --from", true},
+      {{"read", "everything"}, "read takes settings, calibration, regulation or version", true},
+      {{"backup"}, "backup takes one argument", true},
+      {{"restore", Path("missing.sav")}, "cannot read", false},
+      {{"restore", Path("short.sav")}, "short.sav has 9 bytes, a parameter file has 452", false},
+      {{"flash", Path("missing.hex")}, "cannot read", false},
+      {{"flash", Path("bad.hex")}, "Формат выбранного файла неподходит для загрузки!", false},
+      {{"flash", Path("empty.hex")}, "Нет данных для загрузки!", false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"--port", Path("no-port")};
@@ -350,6 +353,11 @@ TEST_F(KvnctlTest, UsageAndFileErrorsExitTwoWithOneLine) {
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(FirstLine(result.err).rfind("kvnctl: ", 0), 0U) << result.err;
     EXPECT_NE(FirstLine(result.err).find(c.message), std::string::npos) << result.err;
+    if (c.usage) {
+      EXPECT_EQ(result.err, FirstLine(result.err) + "\n") << "one line";
+      EXPECT_TRUE(FirstLine(result.err).ends_with(" (see kvnctl --help)")) << result.err;
+    }
+    EXPECT_TRUE(result.out.empty()) << result.out;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("missing.sav"))) << "restore must never create its file";
 }
@@ -361,6 +369,16 @@ TEST_F(KvnctlTest, BackupThatCannotBeSavedSaysWhy) {
   EXPECT_EQ(result.exitCode, 2) << result.err;
   EXPECT_EQ(result.err.substr(result.err.find("kvnctl: ")),
             "kvnctl: cannot write " + file + ": No such file or directory\n");
+}
+
+TEST_F(KvnctlTest, HelpAndVersionGoToStdout) {
+  const ChildResult version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "kvnctl 1.3\n");
+  const ChildResult help = Run({"search", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--from"), std::string::npos) << help.out;
+  EXPECT_TRUE(help.err.empty()) << help.err;
 }
 
 TEST_F(KvnctlTest, MissingPortExitsThreeAndSaysSo) {

@@ -70,5 +70,8 @@ TEST(VersionLine, Formats) {
   EXPECT_EQ(VersionText(VersionBlock{12, 0, 255, 12, 65535}), "12.00 / 255.12.65535.");
 }
 
+// The about dialog shows the version the programs print for --version.
+TEST(AboutNameText, NamesTheToolsVersion) { EXPECT_EQ(AboutNameText(), "KVN5412-27ds (Version 1.3)"); }
+
 }  // namespace
 }  // namespace kvn

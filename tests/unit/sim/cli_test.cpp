@@ -104,6 +104,13 @@ TEST(Program, HelpExplainsTheOptions) {
   }
 }
 
+TEST(Program, VersionIsTheTools) {
+  const Program program = Spawn({"--seed", "3", "--version"});
+  ASSERT_GT(program.pid, 0);
+  EXPECT_EQ(Read(program.out), "kvn5412ds-sim 1.3\n");
+  EXPECT_EQ(ExitCode(program), 0);
+}
+
 TEST(Program, ServesOnItsLinkUntilTerminated) {
   const std::string link = ::testing::TempDir() + "kvn-sim-cli-" + std::to_string(::getpid());
   const Program program =

@@ -1,0 +1,149 @@
+#include "kvnctl/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvn::cli {
+namespace {
+
+ParsedOptions Parse(const std::vector<std::string_view>& arguments) { return ParseOptions(arguments); }
+
+Options Accepted(const std::vector<std::string_view>& arguments) {
+  const ParsedOptions parsed = Parse(arguments);
+  EXPECT_TRUE(parsed.options) << parsed.error;
+  return parsed.options.value_or(Options{});
+}
+
+TEST(Options, ConnectionOptionsStandBeforeOrAfterTheCommand) {
+  const Options before =
+      Accepted({"--port", "/dev/ttyUSB0", "--baud", "9600", "--timeout", "1.5", "status", "--json"});
+  EXPECT_EQ(before.command, Command::Status);
+  EXPECT_EQ(before.portDevice, "/dev/ttyUSB0");
+  EXPECT_EQ(before.portNumber, 1);
+  EXPECT_EQ(before.baudIndex, 0);
+  EXPECT_EQ(before.timeoutSeconds, 1.5);
+  EXPECT_TRUE(before.json);
+
+  // The command's own options before it, and a value that is also a command's name.
+  const Options after = Accepted({"--watch", "status", "--port", "COM3", "--address=2f"});
+  EXPECT_TRUE(after.watch);
+  EXPECT_EQ(after.port, "COM3");
+  EXPECT_EQ(after.portNumber, 3);
+  EXPECT_TRUE(after.portDevice.empty());
+  EXPECT_EQ(after.address, 0x2F);
+  EXPECT_EQ(Accepted({"--port", "reboot", "backup", "status"}).file, "status");
+  EXPECT_EQ(Accepted({"--port", "reboot", "backup", "status"}).portDevice, "reboot");
+
+  const Options defaults = Accepted({"reboot"});
+  EXPECT_EQ(defaults.command, Command::Reboot);
+  EXPECT_EQ(defaults.port, "COM1");
+  EXPECT_EQ(defaults.baudIndex, 1);
+  EXPECT_EQ(defaults.address, 0x70);
+  EXPECT_FALSE(defaults.timeoutSeconds);
+}
+
+TEST(Options, EachCommandTakesItsArgumentAndOptions) {
+  EXPECT_EQ(Accepted({"read", "regulation", "--json"}).block, BlockChoice::Regulation);
+  EXPECT_EQ(Accepted({"backup", "station 7.sav"}).file, "station 7.sav");
+  EXPECT_EQ(Accepted({"flash", "firmware.hex"}).command, Command::Flash);
+  EXPECT_EQ(Accepted({"search", "--from", "0xFD"}).from, 0xFD);
+  EXPECT_FALSE(Accepted({"search"}).from);
+  EXPECT_EQ(Accepted({"reset-alarms"}).command, Command::ResetAlarms);
+
+  const Options restore = Accepted({"restore", "station7.sav"});
+  EXPECT_EQ(restore.command, Command::Restore);
+  EXPECT_FALSE(restore.force);
+  EXPECT_TRUE(Accepted({"restore", "--force", "station7.sav"}).force);
+}
+
+// A controller answers at 1..F7: the broadcast address and anything above F7 are refused, and a
+// longer number is never cut to its low 8 bits.
+TEST(Options, AddressIsAControllersAddressAsGiven) {
+  const std::pair<std::string_view, int> accepted[] = {
+      {"70", 0x70}, {"0x2F", 0x2F}, {"1", 1}, {"F7", 0xF7}, {"00f7", 0xF7}};
+  for (const auto& [text, address] : accepted)
+    EXPECT_EQ(Accepted({"--address", text, "status"}).address, address) << text;
+
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"0", "--address 0 is the broadcast address"},
+      {"0x00", "--address 0 is the broadcast address"},
+      {"F8", "--address F8 is above F7"},
+      {"170", "--address 170 is above F7"},
+      {"0x0170", "--address 0x0170 is above F7"},
+      {"7G", "needs a hexadecimal address"},
+      {"12345", "needs a hexadecimal address"},
+      {"", "needs a hexadecimal address"},
+  };
+  for (const auto& [text, message] : refused) {
+    const ParsedOptions parsed = Parse({"--address", text, "status"});
+    EXPECT_FALSE(parsed.options) << text;
+    EXPECT_NE(parsed.error.find(message), std::string::npos) << text << ": " << parsed.error;
+  }
+  EXPECT_NE(Parse({"search", "--from", "170"}).error.find("--from 170 is above FF"), std::string::npos);
+}
+
+TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
+  const std::pair<std::vector<std::string_view>, std::string_view> cases[] = {
+      {{}, "no command given"},
+      {{"--port", "COM2"}, "no command given"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"--bogus", "status"}, "unknown option --bogus"},
+      {{"--baud", "4800", "status"}, "--baud must be 9600 or 19200"},
+      {{"--timeout", "-1", "status"}, "--timeout needs a number of seconds, 0 or more"},
+      {{"--timeout", "1,5", "status"}, "--timeout needs a number of seconds, 0 or more"},
+      {{"--port", "", "status"}, "--port needs COMn or a device path"},
+      {{"status", "--from", "70"}, "status does not take --from"},
+      {{"backup", "copy.sav", "--json"}, "backup does not take --json"},
+      {{"status", "--force"}, "status does not take --force"},
+      {{"read", "everything"}, "read takes settings, calibration, regulation or version"},
+      {{"read"}, "read takes one argument"},
+      {{"backup"}, "backup takes one argument"},
+      {{"restore", "a.sav", "b.sav"}, "restore takes one argument"},
+      {{"reboot", "now"}, "reboot takes no argument"},
+      {{"status", "reboot"}, "status takes no argument"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const ParsedOptions parsed = Parse(arguments);
+    EXPECT_FALSE(parsed.options) << message;
+    EXPECT_EQ(parsed.error, message);
+  }
+  // What the parser itself finds is passed on on one line as well.
+  const ParsedOptions missing = Parse({"status", "--port"});
+  EXPECT_FALSE(missing.options);
+  EXPECT_NE(missing.error.find("--port"), std::string::npos) << missing.error;
+  EXPECT_EQ(missing.error.find('\n'), std::string::npos) << missing.error;
+}
+
+TEST(Options, HelpAndVersionAreTextsToPrint) {
+  const ParsedOptions version = Parse({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.text, "kvnctl 1.3\n");
+
+  const ParsedOptions help = Parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_TRUE(help.error.empty());
+  for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read",
+                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "Exit codes"}) {
+    EXPECT_NE(help.text.find(word), std::string::npos) << word;
+  }
+  // Each command explains its own arguments and options, and the help wins over a usage error.
+  const ParsedOptions restore = Parse({"--baud", "4800", "restore", "-h"});
+  EXPECT_NE(restore.text.find("--force"), std::string::npos) << restore.text;
+  EXPECT_NE(restore.text.find("FILE.sav"), std::string::npos) << restore.text;
+  EXPECT_EQ(restore.text.find("--watch"), std::string::npos) << restore.text;
+  EXPECT_NE(Parse({"status", "--help"}).text.find("--watch"), std::string::npos);
+}
+
+TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
+  using std::chrono::seconds;
+  EXPECT_EQ(TimeLimit(Accepted({"status"})), seconds(30));
+  EXPECT_EQ(TimeLimit(Accepted({"status", "--watch"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"flash", "f.hex"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"search", "--timeout", "2"})), seconds(2));
+  EXPECT_EQ(TimeLimit(Accepted({"backup", "f.sav", "--timeout", "0"})), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kvn::cli
