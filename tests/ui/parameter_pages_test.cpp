@@ -283,7 +283,9 @@ void ParameterPagesTest::pageCommandsReachTheController() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(seen.data.data()), int(seen.data.size())),
              data);
   }
-  QVERIFY(w_->messages.questions.empty());
+  // Only a calibration asks first (answered OK here); nothing else the pages place does.
+  const std::size_t expectedQuestions = request == QStringLiteral("calibrate") ? 1 : 0;
+  QCOMPARE(w_->messages.questions.size(), expectedQuestions);
 }
 
 // The Part's example: start outputs 0x05, loss outputs defined 0x03 with values 0x01.
@@ -471,11 +473,19 @@ void ParameterPagesTest::calibrationAsksFirstAndCancelPlacesNothing() {
   QCOMPARE(w_->messages.questions.size(), std::size_t{3});
   QCOMPARE(waitForRequest("calibrate", before).data, (std::vector<std::uint8_t>{0x02, 0x00}));
 
-  // The page's own menu item asks nothing.
+  // The page's own menu items ask the same question: Cancel places nothing, OK calibrates.
+  w_->messages.answerOk = false;
+  chooseFromPageMenu(w_->window->sheet()->calibratePage(),
+                     QStringLiteral("Калабровать конечную точку"));
+  QCOMPARE(w_->messages.questions.size(), std::size_t{4});
+  QCOMPARE(w_->messages.questions.back(),
+           std::string("Выполнить калибровку канала  №3 (конечная точка, 20mA)?"));
+  QCOMPARE(w_->state.nextCommand.load(), 0);
+  w_->messages.answerOk = true;
   const std::size_t menuStart = w_->controller.log().size();
   chooseFromPageMenu(w_->window->sheet()->calibratePage(),
                      QStringLiteral("Калабровать конечную точку"));
-  QCOMPARE(w_->messages.questions.size(), std::size_t{3});
+  QCOMPARE(w_->messages.questions.size(), std::size_t{5});
   QCOMPARE(waitForRequest("calibrate", menuStart).data, (std::vector<std::uint8_t>{0x02, 0x01}));
 }
 

@@ -55,8 +55,8 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
       {"Прочитать калибровочные константы", [this] { PlaceCommand(CMD_ReadCalibrate); }},
       {"Записать калибровочные константы", [this] { WriteCalibration(); }},
       {nullptr, {}},
-      {"Калибровать начальную точку", [this] { Calibrate(CalibrationPoint::Start); }},
-      {"Калабровать конечную точку", [this] { Calibrate(CalibrationPoint::End); }},
+      {"Калибровать начальную точку", [this] { AskToCalibrate(CalibrationPoint::Start); }},
+      {"Калабровать конечную точку", [this] { AskToCalibrate(CalibrationPoint::End); }},
   });
 
   // The codes keep "0x0000" until the controller's block has been read; the edits start from
