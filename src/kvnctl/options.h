@@ -25,7 +25,6 @@ struct Options {
   BlockChoice block = BlockChoice::Settings;  // read
   std::string file;                           // backup, restore, flash
   std::optional<std::uint8_t> from;           // search
-  bool force = false;  // restore: write a set that fails the plausibility check
   bool json = false;
   bool watch = false;
   bool force = false;  // restore: write a parameter set that fails the plausibility check
