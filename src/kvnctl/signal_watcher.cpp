@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "kvnctl/failure.h"
 
@@ -48,7 +49,10 @@ void SignalWatcher::Run() {
     // The first Ctrl+C lets the command end cleanly; a second one insists.
     if (interrupted) std::_Exit(kExitInterrupted);
     interrupted = true;
-    events_.Push(LinkEvent{LinkEvent::Source::Interrupt, signal, 0, 0, {}});
+    LinkEvent event;
+    event.source = LinkEvent::Source::Interrupt;
+    event.code = signal;
+    events_.Push(std::move(event));
   }
 }
 

@@ -374,10 +374,15 @@ void WindowCommandsTest::helpOpensTheManualInTheCurrentFolder() {
   QVERIFY(QDir::setCurrent(elsewhere.path()));
   QTest::keyClick(w_->window.get(), Qt::Key_F1);
   w_->window->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+  const QStringList places = FileCommands::ManualSearchPaths();
   QDir::setCurrent(previous);
   QCOMPARE(opened.size(), std::size_t{3});
+  // The current folder first, then the installed documentation folder beside the program's.
+  QCOMPARE(places.size(), 2);
+  QCOMPARE(places.front(), QDir(elsewhere.path()).filePath("re kvn5412-27(ds).pdf"));
+  QVERIFY(places.back().endsWith(QStringLiteral("/share/doc/kvn5412ds/re kvn5412-27(ds).pdf")));
   const std::string missing = "Руководство по эксплуатации не найдено. Оно ищется здесь:\n" +
-                              QDir(elsewhere.path()).filePath("re kvn5412-27(ds).pdf").toStdString();
+                              places.front().toStdString() + "\n" + places.back().toStdString();
   QCOMPARE(w_->messages.texts, (std::vector<std::string>(2, missing)));
 }
 

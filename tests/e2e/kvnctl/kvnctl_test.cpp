@@ -545,7 +545,7 @@ TEST_F(KvnctlTest, SearchWithoutFromGoesRoundTheBus) {
   sim::SimOptions options;
   options.address = 0x03;
   const auto simulator = StartSimulator(options);
-  const ChildResult found = Run(On(*simulator, {"--address", "FE", "search"}));
+  const ChildResult found = Run(On(*simulator, {"--address", "F7", "search"}));
   EXPECT_EQ(found.exitCode, 0) << found.err;
   EXPECT_EQ(found.out, "0x03\n");
 }

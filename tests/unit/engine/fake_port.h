@@ -47,8 +47,13 @@ class FakePort : public SerialPort {
   PortOpenResult open(const std::string&) override {
     std::lock_guard lock(line_->mutex);
     ++line_->opens;
-    if (line_->openFails) return {line_->openError, "/dev/null", "test"};
-    return {};
+    PortOpenResult result;
+    if (line_->openFails) {
+      result.error = line_->openError;
+      result.device = "/dev/null";
+      result.detail = "test";
+    }
+    return result;
   }
   void saveLineSettings() override { locked([&] { ++line_->saves; }); }
   void setLine(int baud) override { locked([&] { line_->bauds.push_back(baud); }); }
