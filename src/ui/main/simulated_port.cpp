@@ -1,6 +1,6 @@
 #include "ui/main/simulated_port.h"
 
-#include <cstdlib>
+#include "link/serial_port.h"
 
 namespace kvn {
 
@@ -13,8 +13,7 @@ bool SimulatedPort::Start(const LinkState& state, std::string* error) {
     simulator_.reset();
     return false;
   }
-  const std::string variable = "KVN_COM" + std::to_string(state.portNumber.load());
-  ::setenv(variable.c_str(), simulator_->devicePath().c_str(), 1);
+  NamePortDevice(state.portNumber.load(), simulator_->devicePath());
   return true;
 }
 
