@@ -214,12 +214,17 @@ TEST_F(ParamFileTest, SaveReplacesFileOfWrongLengthKeepingItsPermissions) {
 
   EXPECT_TRUE(messages.texts.empty());
   EXPECT_EQ(ReadBytes(path).size(), kParamFileSize);
+#ifndef _WIN32  // Windows keeps a read-only flag, not these bits
   EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"big.sav"});  // no temporary left behind
 }
 
 TEST_F(ParamFileTest, SaveThroughSymbolicLinkWritesTheLinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   const std::string target = dir / "target.sav";
   const std::string link = dir / "link.sav";
   WriteBytes(target, std::vector<std::uint8_t>(10, 0));
