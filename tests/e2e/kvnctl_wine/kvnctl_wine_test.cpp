@@ -32,7 +32,8 @@ std::string Required(const char* variable) {
 class KvnctlWineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(kvnctl_.empty()) << "KVNCTL_EXE must name kvnctl.exe (run scripts/test-windows)";
+    ASSERT_FALSE(wine_.empty()) << "WINE must name the wine program (run scripts/test-windows)";
+    ASSERT_FALSE(kvnctl_.empty()) << "KVNCTL_EXE must name kvnctl.exe";
     ASSERT_FALSE(links_.empty()) << "KVN_WINE_LINKS must name the folder of the COM links";
     folder_ = std::filesystem::temp_directory_path() /
               ("kvnctl-wine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -51,13 +52,14 @@ class KvnctlWineTest : public ::testing::Test {
 
   ChildResult Run(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), kvnctl_);
-    ChildProcess child("wine", arguments);
+    ChildProcess child(wine_, arguments);
     EXPECT_TRUE(child.started());
     return child.Wait();
   }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
+  const std::string wine_ = Required("WINE");
   const std::string kvnctl_ = Required("KVNCTL_EXE");
   const std::string links_ = Required("KVN_WINE_LINKS");
   std::filesystem::path folder_;
@@ -121,7 +123,7 @@ TEST_F(KvnctlWineTest, SilentControllerExitsThree) {
 TEST_F(KvnctlWineTest, MissingPortExitsThreeAndSaysSo) {
   const ChildResult result = Run({"--port", "COM9", "status"});
   EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(result.err, "kvnctl: port COM9 does not exist\n");
+  EXPECT_EQ(result.err, "kvnctl: port COM9 does not exist\r\n");  // a Windows text line
 }
 
 }  // namespace
