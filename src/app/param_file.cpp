@@ -1,22 +1,23 @@
 #include "app/param_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "app/new_file.h"
 
 namespace kvn {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kCreateError = "Ошибка при создании файла: ";
 constexpr std::string_view kLengthError = "Ошибка! Некорректная длина файла: ";
@@ -63,56 +64,21 @@ std::array<std::span<std::byte>, 4> Pieces(ParameterSet& set) {
           BytesOf(set.regulation)};
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // A write may only fail at close on some file systems, so the result counts.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-bool ReadExactly(int fd, std::span<std::byte> piece) {
-  while (!piece.empty()) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    piece = piece.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool WriteAll(int fd, std::span<const std::byte> piece) {
-  while (!piece.empty()) {
-    const ssize_t n = ::write(fd, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    piece = piece.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool ReadPieces(int fd, ParameterSet& set) {
+bool ReadPieces(std::istream& in, ParameterSet& set) {
   for (const auto piece : Pieces(set)) {
-    if (!ReadExactly(fd, piece)) return false;
+    if (!in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()))) {
+      return false;
+    }
   }
   return true;
 }
 
-bool WritePieces(int fd, ParameterSet& set) {
-  for (const auto piece : Pieces(set)) {
-    if (!WriteAll(fd, piece)) return false;
-  }
-  return true;
+// The file's 452 bytes: its four pieces one after the other.
+std::array<std::byte, kParamFileSize> FileBytes(ParameterSet& set) {
+  std::array<std::byte, kParamFileSize> bytes{};
+  auto at = bytes.begin();
+  for (const auto piece : Pieces(set)) at = std::copy(piece.begin(), piece.end(), at);
+  return bytes;
 }
 
 void Show(MessageSink& messages, std::string_view text, const std::string& path) {
@@ -151,88 +117,118 @@ void Apply(const ParameterSet& set, LinkState& state) {
 }
 
 // Where a save lands: a new file, or an existing regular file that we may write (a symbolic link
-// is followed to it), whose permission bits the replacement keeps.
+// is followed to it), whose permissions the replacement keeps.
 struct SaveTarget {
-  std::string path;
-  std::optional<mode_t> mode;
+  fs::path path;
+  std::optional<fs::perms> permissions;
 };
 
-std::optional<SaveTarget> FindSaveTarget(const std::string& path) {
-  // Opened without O_TRUNC: only asks whether writing is allowed, the content stays.
-  const FileDescriptor existing(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!existing.valid()) {
-    if (errno == ENOENT) return SaveTarget{path, std::nullopt};
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(existing.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  // Root opens a read-only file for writing all the same: the file's mode decides.
-  std::error_code error;
-  const auto permissions = std::filesystem::status(path, error).permissions();
-  if (error || (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-    return std::nullopt;
-  }
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::nullopt;
-  SaveTarget target{resolved, info.st_mode & 07777};
-  std::free(resolved);
-  return target;
+// The system's last error, or `otherwise` when the failing step left none.
+std::error_code LastError(std::errc otherwise) {
+  return errno != 0 ? std::error_code(errno, std::generic_category())
+                    : std::make_error_code(otherwise);
 }
 
-// A fresh file beside the target, so the final rename stays within one file system. The usual
-// creation mode applies to it, less the umask.
-FileDescriptor CreateFileBeside(const std::string& target, std::string& tempPath) {
+std::optional<SaveTarget> FindSaveTarget(const std::string& path, std::error_code& why) {
+  const fs::file_status status = fs::status(path, why);
+  if (status.type() == fs::file_type::not_found) {
+    why.clear();
+    return SaveTarget{path, std::nullopt};
+  }
+  if (why) return std::nullopt;
+  if (status.type() != fs::file_type::regular) {
+    why = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  // Root opens a read-only file for writing all the same: the file's mode decides.
+  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    why = std::make_error_code(std::errc::permission_denied);
+    return std::nullopt;
+  }
+  // Opened for appending: only asks whether writing is allowed, the content stays.
+  errno = 0;
+  if (!std::ofstream(fs::path(path), std::ios::binary | std::ios::app)) {
+    why = LastError(std::errc::permission_denied);
+    return std::nullopt;
+  }
+  fs::path resolved = fs::canonical(path, why);
+  if (why) return std::nullopt;
+  return SaveTarget{std::move(resolved), status.permissions()};
+}
+
+// A fresh file beside the target, so the final rename stays within one file system.
+std::optional<fs::path> WriteFileBeside(const fs::path& target, std::span<const std::byte> bytes,
+                                        std::error_code& why) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    tempPath = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(attempt);
+    errno = 0;
+    switch (WriteNewFile(temp.string(), bytes)) {
+      case NewFileResult::Written: return temp;
+      case NewFileResult::Exists: continue;
+      case NewFileResult::Failed: {
+        why = LastError(std::errc::io_error);  // a short write leaves errno alone
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return std::nullopt;
+      }
+    }
   }
-  return FileDescriptor(-1);
+  why = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
 }
 
-// 0 when the file has been replaced, else the system's error number of the step that failed.
-int WriteParameterFile(const LinkState& state) {
-  if (!ParamFilePathFits(state.paramFilePath)) return ENAMETOOLONG;
-  errno = 0;
-  const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath);
-  // Refused for its mode, or not a regular file, without an error of the system.
-  if (!target) return errno != 0 ? errno : EACCES;
-  std::string tempPath;
-  FileDescriptor temp = CreateFileBeside(target->path, tempPath);
-  if (!temp.valid()) return errno;
+// Empty when the file has been replaced, else the error of the step that failed.
+std::error_code WriteParameterFile(const LinkState& state) {
+  if (!ParamFilePathFits(state.paramFilePath)) {
+    return std::make_error_code(std::errc::filename_too_long);
+  }
+  std::error_code error;
+  const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath, error);
+  if (!target) return error;
   ParameterSet set = Collect(state);
-  const bool replaced = (!target->mode || ::fchmod(temp.get(), *target->mode) == 0) &&
-                        WritePieces(temp.get(), set) && ::fsync(temp.get()) == 0 &&
-                        temp.Close() && ::rename(tempPath.c_str(), target->path.c_str()) == 0;
-  if (replaced) return 0;
-  const int error = errno != 0 ? errno : EIO;  // a short write leaves errno alone
-  ::unlink(tempPath.c_str());
+  const std::optional<fs::path> temp = WriteFileBeside(target->path, FileBytes(set), error);
+  if (!temp) return error;
+  if (target->permissions) {
+    fs::permissions(*temp, *target->permissions, fs::perm_options::replace, error);
+  }
+  if (!error) fs::rename(*temp, target->path, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(*temp, ignored);
+  }
   return error;
 }
 
 bool CreateMissingFile(const LinkState& state, MessageSink& messages, const std::string& path) {
-  if (WriteParameterFile(state) == 0) return true;
+  if (!WriteParameterFile(state)) return true;
   Show(messages, kCreateError, path);
   return false;
 }
 
 // Reads an existing file into `set`; never creates one.
 FileOutcome ReadParameterSet(const std::string& path, ParameterSet& set) {
-  // O_NONBLOCK keeps a FIFO of that name from stalling the window; regular files ignore it.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file.valid()) {
-    const int error = errno;
-    return {error == ENOENT || error == ENOTDIR ? FileFault::Missing : FileFault::CannotRead, error, 0};
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) {
+    return {FileFault::Missing, std::make_error_code(std::errc::no_such_file_or_directory), 0};
   }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return {FileFault::CannotRead, errno, 0};
-  if (!S_ISREG(info.st_mode)) return {FileFault::CannotRead, EINVAL, 0};
-  const auto length = static_cast<std::size_t>(info.st_size);
-  if (length != kParamFileSize) return {FileFault::WrongLength, 0, length};
+  if (error) return {FileFault::CannotRead, error, 0};
+  // No file (a folder, or a FIFO that would stall the window): neither replaced nor read.
+  if (status.type() != fs::file_type::regular) {
+    return {FileFault::CannotRead, std::make_error_code(std::errc::invalid_argument), 0};
+  }
   errno = 0;
-  if (!ReadPieces(file.get(), set)) return {FileFault::CannotRead, errno != 0 ? errno : EIO, length};
-  return {FileFault::None, 0, length};
+  std::ifstream file(fs::path(path), std::ios::binary);
+  if (!file) return {FileFault::CannotRead, LastError(std::errc::permission_denied), 0};
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) return {FileFault::CannotRead, error, 0};
+  const auto length = static_cast<std::size_t>(size);
+  if (length != kParamFileSize) return {FileFault::WrongLength, {}, length};
+  errno = 0;
+  if (!ReadPieces(file, set)) return {FileFault::CannotRead, LastError(std::errc::io_error), length};
+  return {FileFault::None, {}, length};
 }
 
 }  // namespace
@@ -249,7 +245,7 @@ FileOutcome ReadParameterFile(const std::string& path, LinkState& state) {
   return outcome;
 }
 
-int SaveParameterFile(const LinkState& state) { return WriteParameterFile(state); }
+std::error_code SaveParameterFile(const LinkState& state) { return WriteParameterFile(state); }
 
 bool LoadParameters(LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;
@@ -273,7 +269,7 @@ bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& m
 
 void SaveParameters(const LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;
-  if (WriteParameterFile(state) != 0) Show(messages, kCreateError, path);
+  if (WriteParameterFile(state)) Show(messages, kCreateError, path);
 }
 
 }  // namespace kvn

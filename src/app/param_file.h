@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/messages.h"
 #include "link/link_state.h"
@@ -32,14 +33,14 @@ bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& m
 enum class FileFault { None, Missing, CannotRead, WrongLength };
 struct FileOutcome {
   FileFault fault;
-  int error;           // the system's error number when reading failed
-  std::size_t length;  // of a file that was opened
+  std::error_code error;  // why reading failed
+  std::size_t length;     // of a file that was opened
 };
 // Reads an existing file into the state; the state is unchanged unless the outcome is None.
 // paramFilePath is left alone, and a missing file is not created.
 FileOutcome ReadParameterFile(const std::string& path, LinkState& state);
-// Writes the state to paramFilePath like SaveParameters; 0, or the system's error number.
-int SaveParameterFile(const LinkState& state);
+// Writes the state to paramFilePath like SaveParameters; empty, or why it failed.
+std::error_code SaveParameterFile(const LinkState& state);
 
 // Writes the state to paramFilePath through a temporary file renamed over it, so the target is
 // either the complete new file or left as it was.

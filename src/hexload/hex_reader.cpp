@@ -1,5 +1,6 @@
 #include "hexload/hex_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -17,26 +18,50 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The file's characters, taken from a buffer filled by whole blocks: through the stream one at a
+// time, every character would take the stream's lock.
+class CharReader {
+ public:
+  explicit CharReader(std::FILE* file) : file_(file) {}
+
+  int Get() {
+    if (at_ == end_) {
+      at_ = 0;
+      end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+      if (end_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  // Gives back the character the last Get returned.
+  void Unget() { --at_; }
+  bool Failed() const { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+  std::array<char, 16 * 1024> buffer_{};
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
 // Reads at most kMaxLineRead characters of the next line, its LF included. A CR LF line end counts
-// as LF, as a text-mode read delivers it. False at the end of the file or on a read error. The
-// file is this thread's alone, so the characters are taken without the stream's lock.
-bool ReadLine(std::FILE* file, std::string& line) {
+// as LF, as a text-mode read delivers it. False at the end of the file or on a read error.
+bool ReadLine(CharReader& file, std::string& line) {
   line.clear();
   while (line.size() < kMaxLineRead) {
-    int c = getc_unlocked(file);
+    int c = file.Get();
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = getc_unlocked(file);
+      const int next = file.Get();
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
-        std::ungetc(next, file);
+        file.Unget();
       }
     }
     line.push_back(static_cast<char>(c));
     if (c == '\n') break;
   }
-  return !line.empty() && !std::ferror(file);
+  return !line.empty() && !file.Failed();
 }
 
 // Takes the byte pairs of a record one after the other and keeps the record's 8-bit sum.
@@ -150,11 +175,12 @@ HexReadResult ParseHexFile(const std::string& path, FlashImage& flashImage, HexC
   if (!file) return {HexFault::CannotOpen};
   flashImage.fill(0xFF);
   if (written != nullptr) written->reset();
+  CharReader reader(file.get());
   std::string line;
   line.reserve(kMaxLineRead);
   int lineNumber = 0;
   bool lineEnded = true;  // the piece read last ended its line
-  while (ReadLine(file.get(), line)) {
+  while (ReadLine(reader, line)) {
     if (!lineEnded) return {HexFault::LineTooLong, lineNumber};
     ++lineNumber;
     lineEnded = line.back() == '\n';

@@ -1,5 +1,4 @@
 // kvnctl: the controller from the command line, on the same engine as the window.
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "kvnctl/failure.h"
 #include "kvnctl/options.h"
 #include "kvnctl/signal_watcher.h"
+#include "link/serial_port.h"
 
 namespace kvn::cli {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The engine opens "COM<portNumber>"; a device path is put behind COM1 the way the tool names
 // devices, through KVN_COM1.
 void ApplyConnection(const Options& options, LinkState& state) {
-  if (!options.portDevice.empty()) ::setenv("KVN_COM1", options.portDevice.c_str(), 1);
+  if (!options.portDevice.empty()) NamePortDevice(1, options.portDevice);
   state.portNumber = options.portNumber;
   state.baudIndex = options.baudIndex;
   state.deviceAddress = options.address;
@@ -53,9 +53,6 @@ int main(int argc, char** argv) {
   }
   const Options& options = *parsed.options;
 
-  // A closed stdout then fails the write instead of killing the process in the middle of an
-  // exchange, and the engine is stopped as after any other end.
-  std::signal(SIGPIPE, SIG_IGN);
   SignalWatcher::BlockSignals();
   EventQueue events;
   SignalWatcher signals(events);

@@ -81,7 +81,7 @@ void LoadRestoreFile(LinkState& state, const std::string& path) {
     case FileFault::None: return;
     case FileFault::Missing:
     case FileFault::CannotRead:
-      throw CommandFailure(kExitUsage, "cannot read " + path + ": " + std::strerror(outcome.error));
+      throw CommandFailure(kExitUsage, "cannot read " + path + ": " + outcome.error.message());
     case FileFault::WrongLength:
       throw CommandFailure(kExitUsage, Sprintf("%s has %zu bytes, a parameter file has %zu", path.c_str(),
                                                outcome.length, kParamFileSize));
@@ -105,8 +105,8 @@ void CheckRestoreSet(const LinkState& state, const std::string& path, bool force
 
 void SaveBackupFile(LinkState& state, const std::string& path) {
   state.paramFilePath = path;
-  if (const int error = SaveParameterFile(state); error != 0) {
-    throw CommandFailure(kExitUsage, "cannot write " + path + ": " + std::strerror(error));
+  if (const std::error_code error = SaveParameterFile(state)) {
+    throw CommandFailure(kExitUsage, "cannot write " + path + ": " + error.message());
   }
 }
 

@@ -24,6 +24,9 @@ sigset_t WatchedSignals() {
 }  // namespace
 
 void SignalWatcher::BlockSignals() {
+  // A closed stdout then fails the write instead of killing the process in the middle of an
+  // exchange, and the engine is stopped as after any other end.
+  ::signal(SIGPIPE, SIG_IGN);
   const sigset_t signals = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }

@@ -1,5 +1,7 @@
-// Ctrl+C (and SIGTERM) as events for the main thread. The signals are blocked in every thread,
-// and one thread takes them with sigwait, so no handler ever runs inside the engine or a lock.
+// Ctrl+C (and SIGTERM) as events for the main thread, taken by a thread of their own so that no
+// handler ever runs inside the engine or a lock. On POSIX the signals are blocked in every thread
+// and the watcher takes them with sigwait (signal_watcher.cpp); on Windows the console's control
+// handler only wakes the watcher (signal_watcher_win32.cpp).
 #pragma once
 
 #include <atomic>
@@ -11,7 +13,8 @@ namespace kvn::cli {
 
 class SignalWatcher {
  public:
-  // Call before any thread is created, so that every thread inherits the blocked signals.
+  // Call before any thread is created, so that every thread inherits the blocked signals (on
+  // Windows: installs the console's control handler).
   static void BlockSignals();
 
   explicit SignalWatcher(EventQueue& events);

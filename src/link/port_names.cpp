@@ -71,16 +71,6 @@ std::map<int, std::string> OverridesFromEnvironment() {
 
 }  // namespace
 
-int ComNumber(std::string_view name) {
-  constexpr std::string_view kPrefix = "COM";
-  constexpr std::size_t kMaxDigits = 6;
-  if (!name.starts_with(kPrefix)) return 0;
-  const std::string_view digits = name.substr(kPrefix.size());
-  if (digits.empty() || digits.size() > kMaxDigits || digits.front() < '1' || digits.front() > '9') return 0;
-  const auto number = DecimalNumber(digits);
-  return number ? static_cast<int>(*number) : 0;
-}
-
 std::vector<std::string> OrderSerialDevices(std::vector<std::string> devices) {
   std::erase_if(devices, [](const std::string& path) { return !KeyOf(BaseName(path)); });
   std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
@@ -134,6 +124,11 @@ std::string ResolvePortName(const std::string& name) {
   if (const char* device = std::getenv(variable.c_str()); device != nullptr && *device != '\0') return device;
   const std::vector<std::string> devices = ScanSerialDevices(kDevDir, kTtyClassDir);
   return static_cast<std::size_t>(number) <= devices.size() ? devices[number - 1] : std::string();
+}
+
+void NamePortDevice(int number, const std::string& device) {
+  const std::string variable = std::string(port_names::kOverridePrefix) + "COM" + std::to_string(number);
+  ::setenv(variable.c_str(), device.c_str(), 1);
 }
 
 }  // namespace kvn

@@ -7,12 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "link/com_number.h"
 #include "link/serial_port.h"
 
 namespace kvn::port_names {
-
-// n of "COMn" (n >= 1, no leading zeros), or 0 when the name is not of that form.
-int ComNumber(std::string_view name);
 
 // Serial device paths in COM order: ttyUSB*, then ttyACM*, then ttyS*, each group by its number
 // (ttyUSB2 before ttyUSB10). Names of no group are dropped.

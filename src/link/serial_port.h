@@ -1,5 +1,5 @@
-// The engine's only view of the serial line. One implementation per platform (serial_posix.cpp
-// here); tests may substitute their own.
+// The engine's only view of the serial line. One implementation per platform (serial_posix.cpp,
+// serial_win32.cpp), chosen by the build; tests may substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -61,15 +61,20 @@ std::unique_ptr<SerialPort> MakeSerialPort();
 struct PortInfo {
   int number;          // n of "COMn"
   std::string name;    // "COMn"
-  std::string device;  // "/dev/ttyUSB0"
+  std::string device;  // "/dev/ttyUSB0", "\\Device\\Serial0"
 };
 
-// The ports that exist now, in rising number. COMn is KVN_COM<n> when that variable is set,
-// else the n-th serial device present: /dev/ttyUSB*, /dev/ttyACM*, then /dev/ttyS* with a real
-// UART, each in natural order.
+// The ports that exist now, in rising number. On Linux COMn is KVN_COM<n> when that variable is
+// set, else the n-th serial device present: /dev/ttyUSB*, /dev/ttyACM*, then /dev/ttyS* with a
+// real UART, each in natural order. On Windows they are the system's COMn ports.
 std::vector<PortInfo> ListSerialPorts();
 
-// The device behind "COMn", or the name itself when it is a path; empty when there is none.
+// The device behind "COMn" (KVN_COM<n> when set, on every system), or the name itself when it is
+// a path (/dev/ttyUSB0, \\.\CNCA0); empty when there is none.
 std::string ResolvePortName(const std::string& name);
+
+// Puts device behind "COM<number>" for this process and the programs it starts, as setting
+// KVN_COM<number> would.
+void NamePortDevice(int number, const std::string& device);
 
 }  // namespace kvn

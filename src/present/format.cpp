@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -74,7 +76,16 @@ Conversion ReadConversion(const char*& p, Arguments& args) {
 
 bool IsFloating(char kind) { return kind != '\0' && std::strchr("fFeEgGaA", kind) != nullptr; }
 
-// std::to_chars never looks at a locale; the buffer grows until the number fits.
+// A libstdc++ without a per-thread locale (mingw-w64's) formats a long double through the C
+// library, which writes the process locale's decimal point: the "." is put back.
+void RestoreDotRadix(std::string& text) {
+  const std::string_view point = std::localeconv()->decimal_point;
+  if (point.empty() || point == ".") return;
+  if (const std::size_t at = text.find(point); at != std::string::npos) text.replace(at, point.size(), ".");
+}
+
+// std::to_chars does not look at a locale (but see RestoreDotRadix); the buffer grows until the
+// number fits.
 template <typename T, typename... Precision>
 std::string Chars(T value, std::chars_format format, Precision... precision) {
   std::string text(64, '\0');
@@ -83,6 +94,7 @@ std::string Chars(T value, std::chars_format format, Precision... precision) {
         std::to_chars(text.data(), text.data() + text.size(), value, format, precision...);
     if (error == std::errc()) {
       text.resize(static_cast<std::size_t>(end - text.data()));
+      if constexpr (std::is_same_v<T, long double>) RestoreDotRadix(text);
       return text;
     }
     text.resize(text.size() * 2);

@@ -11,7 +11,11 @@
 
 namespace kvn::test {
 
+#ifdef _WIN32
+inline constexpr const char* kDesktopLocales[] = {"C", "Russian_Russia.1251", "German_Germany.1252"};
+#else
 inline constexpr const char* kDesktopLocales[] = {"C", "ru_RU.UTF-8", "de_DE.UTF-8"};
+#endif
 
 class UnderLocale : public testing::TestWithParam<const char*> {
  protected:

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "link/link_state.h"
-#include "sim/simulator.h"
 
 namespace kvn {
+namespace sim {
+class Simulator;
+}
 
 class SimulatedPort {
  public:
@@ -19,7 +21,8 @@ class SimulatedPort {
   sim::Simulator* simulator() const { return simulator_.get(); }
 
  private:
-  std::unique_ptr<sim::Simulator> simulator_;
+  // Shared only so that the Windows build, which has no simulator, never needs its definition.
+  std::shared_ptr<sim::Simulator> simulator_;
 };
 
 }  // namespace kvn

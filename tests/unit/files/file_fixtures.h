@@ -1,14 +1,12 @@
-// Helpers for tests that work on real files: a private folder under /tmp, whole-file reads and
-// writes, and a recorder in place of the message boxes.
+// Helpers for tests that work on real files: a private folder in the system's temporary folder,
+// whole-file reads and writes, and a recorder in place of the message boxes.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,12 @@ namespace kvn::test {
 
 class TempDir {
  public:
+  // A new folder of a random name: create_directory is false when the name is taken.
   TempDir() {
-    std::string pattern = "/tmp/kvn-files-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("kvn-files-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ignored;

@@ -214,12 +214,17 @@ TEST_F(ParamFileTest, SaveReplacesFileOfWrongLengthKeepingItsPermissions) {
 
   EXPECT_TRUE(messages.texts.empty());
   EXPECT_EQ(ReadBytes(path).size(), kParamFileSize);
+#ifndef _WIN32  // Windows keeps a read-only flag, not these bits
   EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"big.sav"});  // no temporary left behind
 }
 
 TEST_F(ParamFileTest, SaveThroughSymbolicLinkWritesTheLinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   const std::string target = dir / "target.sav";
   const std::string link = dir / "link.sav";
   WriteBytes(target, std::vector<std::uint8_t>(10, 0));
@@ -313,7 +318,7 @@ TEST_F(ParamFileTest, QuietReadAndSaveGiveTheReason) {
   const std::string missing = dir / "missing.sav";
   FileOutcome outcome = ReadParameterFile(missing, state);
   EXPECT_EQ(outcome.fault, FileFault::Missing);
-  EXPECT_EQ(outcome.error, ENOENT);
+  EXPECT_EQ(outcome.error, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(fs::exists(missing));
 
   const std::string shortFile = dir / "short.sav";
@@ -326,9 +331,9 @@ TEST_F(ParamFileTest, QuietReadAndSaveGiveTheReason) {
   EXPECT_EQ(ReadParameterFile(dir / "folder.sav", state).fault, FileFault::CannotRead);
 
   state.paramFilePath = dir / "absent/x.sav";
-  EXPECT_EQ(SaveParameterFile(state), ENOENT);
+  EXPECT_EQ(SaveParameterFile(state), std::errc::no_such_file_or_directory);
   state.paramFilePath = dir / "saved.sav";
-  EXPECT_EQ(SaveParameterFile(state), 0);
+  EXPECT_FALSE(SaveParameterFile(state));
   EXPECT_EQ(ReadParameterFile(dir / "saved.sav", state).fault, FileFault::None);
   EXPECT_TRUE(messages.texts.empty());
 }

@@ -16,15 +16,26 @@ namespace {
 
 // What printf prints in the "C" locale, whatever the process locale is: the thread alone switches.
 std::string CPrintf(const char* format, ...) {
+#ifdef _WIN32
+  _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+#else
   const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
   const locale_t previous = uselocale(c);
+#endif
   char text[2048];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+#ifdef _WIN32
+  std::setlocale(LC_ALL, previous.c_str());
+  _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
+#else
   uselocale(previous);
   freelocale(c);
+#endif
   return text;
 }
 

@@ -1,0 +1,130 @@
+// kvnctl.exe as a Windows user runs it, under wine: its Win32 serial port opens COM7 or COM8,
+// which the wine prefix maps to links that the simulators started here point at their
+// pseudo-terminals. scripts/test-windows prepares the prefix and a persistent wineserver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+#include "sim/simulator.h"
+#include "tests/support/hex_file.h"
+
+namespace kvn::test {
+namespace {
+
+using sim::Block;
+using sim::FaultKind;
+using sim::FaultRule;
+
+constexpr int kFlashBase = 0x7800;
+
+std::string Required(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? value : "";
+}
+
+class KvnctlWineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(wine_.empty()) << "WINE must name the wine program (run scripts/test-windows)";
+    ASSERT_FALSE(kvnctl_.empty()) << "KVNCTL_EXE must name kvnctl.exe";
+    ASSERT_FALSE(links_.empty()) << "KVN_WINE_LINKS must name the folder of the COM links";
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kvnctl-wine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // A simulator behind "COM<number>" of the wine prefix.
+  std::unique_ptr<sim::Simulator> StartOn(int number, sim::SimOptions options = {}) {
+    options.linkPath = links_ + "/com" + std::to_string(number);
+    auto simulator = std::make_unique<sim::Simulator>(options);
+    std::string error;
+    EXPECT_TRUE(simulator->start(&error)) << error;
+    return simulator;
+  }
+
+  ChildResult Run(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), kvnctl_);
+    ChildProcess child(wine_, arguments);
+    EXPECT_TRUE(child.started());
+    return child.Wait();
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  const std::string wine_ = Required("WINE");
+  const std::string kvnctl_ = Required("KVNCTL_EXE");
+  const std::string links_ = Required("KVN_WINE_LINKS");
+  std::filesystem::path folder_;
+};
+
+TEST_F(KvnctlWineTest, StatusJsonShowsTheControllersAlarm) {
+  const auto simulator = StartOn(7);
+  simulator->device().raiseAlarm(0x22);
+  const ChildResult result = Run({"--port", "COM7", "status", "--json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const nlohmann::json status = nlohmann::json::parse(result.out);
+  EXPECT_EQ(status.at("address"), 0x70);
+  // The Russian text passes through the Windows program's output as UTF-8.
+  EXPECT_EQ(status.at("alarm"),
+            (nlohmann::json{{"active", true}, {"code", 0x22}, {"text", "Ошибка датчика канал №3."}}));
+}
+
+TEST_F(KvnctlWineTest, BackupThenRestoreCopiesTheBlocksToAnotherController) {
+  const auto source = StartOn(7);
+  const auto target = StartOn(8);
+  std::vector<std::uint8_t> settings = source->device().block(Block::Settings);
+  settings.at(1) = 42;  // lossTime
+  ASSERT_TRUE(source->device().setBlock(Block::Settings, settings));
+  ASSERT_NE(target->device().block(Block::Settings), settings);
+
+  const std::string file = Path("copy.sav");
+  const ChildResult backup = Run({"--port", "COM7", "backup", file});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_EQ(std::filesystem::file_size(file), 452U);
+  const ChildResult restore = Run({"--port", "COM8", "restore", file});
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_EQ(target->device().block(Block::Settings), settings);
+  EXPECT_EQ(target->device().block(Block::Calibration), source->device().block(Block::Calibration));
+  EXPECT_EQ(target->device().block(Block::Regulation), source->device().block(Block::Regulation));
+}
+
+TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {
+  const auto simulator = StartOn(7);
+  HexRecord record{0x0200, {}};
+  for (int i = 0; i < 512; ++i) record.data.push_back(static_cast<std::uint8_t>(0x21 + 7 * i));
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, {record});
+
+  const ChildResult result = Run({"--port", "COM7", "flash", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::uint8_t> flash = simulator->device().flash();
+  EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), flash.begin() + kFlashBase + 0x0200));
+  EXPECT_TRUE(simulator->device().checksumErased());
+  EXPECT_NE(result.out.find("1 pages written and verified"), std::string::npos) << result.out;
+}
+
+TEST_F(KvnctlWineTest, SilentControllerExitsThree) {
+  sim::SimOptions options;
+  options.faults.push_back(FaultRule{FaultKind::Silence});
+  const auto simulator = StartOn(7, options);
+  const ChildResult result = Run({"--port", "COM7", "status"});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_NE(result.err.find("CMD_ReadStatus: no answer"), std::string::npos) << result.err;
+}
+
+TEST_F(KvnctlWineTest, MissingPortExitsThreeAndSaysSo) {
+  const ChildResult result = Run({"--port", "COM9", "status"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "kvnctl: port COM9 does not exist\r\n");  // a Windows text line
+}
+
+}  // namespace
+}  // namespace kvn::test
