@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace kvn {
 
@@ -15,6 +16,8 @@ enum class NewFileResult {
   Failed,  // the file may have been created and must then be removed by the caller
 };
 
-NewFileResult WriteNewFile(const std::string& path, std::span<const std::byte> bytes);
+// `why` tells what went wrong when the result is Failed.
+NewFileResult WriteNewFile(const std::string& path, std::span<const std::byte> bytes,
+                           std::error_code& why);
 
 }  // namespace kvn

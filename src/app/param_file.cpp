@@ -163,12 +163,10 @@ std::optional<fs::path> WriteFileBeside(const fs::path& target, std::span<const 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     fs::path temp = target;
     temp += ".tmp" + std::to_string(attempt);
-    errno = 0;
-    switch (WriteNewFile(temp.string(), bytes)) {
+    switch (WriteNewFile(temp.string(), bytes, why)) {
       case NewFileResult::Written: return temp;
       case NewFileResult::Exists: continue;
       case NewFileResult::Failed: {
-        why = LastError(std::errc::io_error);  // a short write leaves errno alone
         std::error_code ignored;
         fs::remove(temp, ignored);
         return std::nullopt;

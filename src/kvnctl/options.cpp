@@ -134,6 +134,8 @@ class CommandLine {
  public:
   CommandLine() {
     app_.set_help_flag("-h,--help", "Show this text and exit.");
+    // Options are "--name" on every system: on Windows a path such as "/tmp/x.sav" stays a path.
+    app_.allow_windows_style_options(false);
     // What no command takes is reported in this program's words, after the parse.
     app_.allow_extras();
     app_.fallthrough();
@@ -142,6 +144,7 @@ class CommandLine {
     for (const CommandEntry& entry : kCommands) {
       CLI::App* command = app_.add_subcommand(std::string(entry.name), std::string(entry.summary));
       command->set_help_flag("-h,--help", "Show this command's help and exit.");
+      command->allow_windows_style_options(false);
       commands_.push_back(command);
     }
     // Set after the commands, which would inherit them.

@@ -108,7 +108,7 @@ TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {
   const std::vector<std::uint8_t> flash = simulator->device().flash();
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), flash.begin() + kFlashBase + 0x0200));
   EXPECT_TRUE(simulator->device().checksumErased());
-  EXPECT_NE(result.out.find("1 pages written and verified"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("1 page written and verified"), std::string::npos) << result.out;
 }
 
 TEST_F(KvnctlWineTest, SilentControllerExitsThree) {
