@@ -2,9 +2,6 @@
 // loopback, with the ticks driven by the test: the same cycle as over a serial line, and the
 // link's own faults.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -14,6 +11,7 @@
 #include "link/engine.h"
 #include "sim/simulator.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/refusing_port.h"
 
 namespace kvn::test {
 namespace {
@@ -28,27 +26,6 @@ std::unique_ptr<sim::Simulator> StartOnTcp(const std::string& listen) {
   EXPECT_TRUE(simulator->start(&error)) << error;
   return simulator;
 }
-
-// A loopback port that refuses connections: bound, so nobody else takes it, but not listening.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(fd_); }
-  std::string name() const { return "rtutcp://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 class EngineTcpTest : public ::testing::Test {
  protected:
@@ -124,6 +101,7 @@ TEST_F(EngineTcpTest, AConnectionDroppedMidPollFailsLikeAPulledCableAndTheNextSt
 
 TEST_F(EngineTcpTest, ALinkThatCannotConnectIsAPortFailureWithItsReason) {
   const RefusingPort refusing;
+  ASSERT_TRUE(refusing.bound());
   const struct {
     std::string device;
     PortOpenError error;
