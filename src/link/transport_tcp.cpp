@@ -119,9 +119,8 @@ class TcpPort final : public SerialPort {
     std::array<std::uint8_t, 256> stale{};
     while (fd_ >= 0 && !closed_) {
       const ssize_t count = ::recv(fd_, stale.data(), stale.size(), MSG_DONTWAIT);
-      if (count > 0) continue;
-      if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) closed_ = true;
-      if (count < 0 && errno == EINTR) continue;
+      if (count > 0 || (count < 0 && errno == EINTR)) continue;
+      if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) closed_ = true;
       break;
     }
   }
