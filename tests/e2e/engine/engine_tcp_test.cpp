@@ -99,6 +99,20 @@ TEST_F(EngineTcpTest, AConnectionDroppedMidPollFailsLikeAPulledCableAndTheNextSt
   EXPECT_EQ(Commands().size(), 9u);
 }
 
+TEST_F(EngineTcpTest, AnIpv6LinkPollsAlike) {
+  sim::SimOptions options;
+  options.tcpListen = "[::1]:0";
+  sim = std::make_unique<sim::Simulator>(options);
+  std::string error;
+  if (!sim->start(&error)) GTEST_SKIP() << "no IPv6 loopback here: " << error;
+  ASSERT_EQ(sim->devicePath().rfind("rtutcp://[::1]:", 0), 0u) << sim->devicePath();
+  setenv("KVN_COM1", sim->devicePath().c_str(), 1);
+  ticks.Started([this] { ASSERT_TRUE(engine.Start()); });
+  ticks.Tick(20);
+  EXPECT_EQ(Commands().size(), 9u);
+  EXPECT_TRUE(mainWnd.failures.empty());
+}
+
 TEST_F(EngineTcpTest, ALinkThatCannotConnectIsAPortFailureWithItsReason) {
   const RefusingPort refusing;
   ASSERT_TRUE(refusing.bound());
