@@ -43,8 +43,6 @@ class PtyTransport final : public SimLine {
   // Sleeps until `deadline`; false when stop() came first.
   bool sleepUntil(Clock::time_point deadline);
   void writeAll(const std::uint8_t* data, std::size_t n);
-  Clock::duration characterTime() const;
-  Clock::duration frameGap() const;
 
   const LineOptions options_;
   std::string devicePath_;

@@ -14,23 +14,17 @@
 #include <charconv>
 #include <cstring>
 
+#include "sim/line_pacing.h"
+
 namespace kvn::sim {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
-constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
-constexpr milliseconds kShortestGap{5};
 // A master that takes nothing for this long is not reading: the answer is dropped.
 constexpr milliseconds kWriteStall{200};
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-timespec ToTimespec(Clock::duration d) {
-  const auto ns = std::max(nanoseconds::zero(), std::chrono::duration_cast<nanoseconds>(d));
-  return {static_cast<time_t>(ns.count() / 1'000'000'000), static_cast<long>(ns.count() % 1'000'000'000)};
-}
 
 struct ListenAddress {
   std::string host;
@@ -142,7 +136,7 @@ void TcpTransport::run(RtuSlave& slave) {
     const int watched = client_ >= 0 ? client_ : listener_;
     std::array<pollfd, 2> fds{{{watched, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
     timespec gap{};
-    if (slave.midFrame()) gap = ToTimespec(lastByte + frameGap() - Clock::now());
+    if (slave.midFrame()) gap = ToTimespec(lastByte + FrameGap(options_.baud) - Clock::now());
     if (::ppoll(fds.data(), fds.size(), slave.midFrame() ? &gap : nullptr, nullptr) < 0 && errno != EINTR) break;
     if (stopping_) break;
     if (client_ < 0 && (fds[0].revents & POLLIN)) {
@@ -161,7 +155,7 @@ void TcpTransport::run(RtuSlave& slave) {
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) dropClient();
     }
     const Clock::time_point now = Clock::now();
-    if (slave.midFrame() && now >= lastByte + frameGap()) slave.lineIdle(now);
+    if (slave.midFrame() && now >= lastByte + FrameGap(options_.baud)) slave.lineIdle(now);
   }
 }
 
@@ -176,38 +170,20 @@ bool TcpTransport::sleepUntil(Clock::time_point deadline) {
   return false;
 }
 
-Clock::duration TcpTransport::characterTime() const {
-  return nanoseconds(std::int64_t{kBitsPerCharacter} * 1'000'000'000 / options_.baud);
-}
-
-// The gap that ends an RTU frame on the device server's line: three and a half characters, but
-// never under 5 ms.
-Clock::duration TcpTransport::frameGap() const {
-  return std::max<Clock::duration>(kShortestGap, characterTime() * 7 / 2);
-}
-
 Clock::duration TcpTransport::wireTime(std::size_t bytes) const {
-  return options_.pacing ? characterTime() * static_cast<std::int64_t>(bytes) : Clock::duration::zero();
+  return options_.pacing ? CharacterTime(options_.baud) * static_cast<std::int64_t>(bytes) : Clock::duration::zero();
 }
 
-// As a device server forwards what its line receives: paced, each byte when its slot on the line
-// has passed.
+// Paced as a device server forwards what its serial line receives.
 void TcpTransport::send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) {
   if (!sleepUntil(earliest)) return;
   if (!options_.pacing) {
     writeAll(bytes.data(), bytes.size());
     return;
   }
-  const Clock::time_point start = Clock::now();
-  const Clock::duration slot = characterTime();
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const auto due =
-        std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((Clock::now() - start) / slot) + 1);
-    writeAll(bytes.data() + sent, due - sent);
-    sent = due;
-    if (!sleepUntil(start + slot * static_cast<std::int64_t>(sent))) return;
-  }
+  SendPaced(
+      bytes, options_.baud, [this](const std::uint8_t* data, std::size_t n) { writeAll(data, n); },
+      [this](Clock::time_point deadline) { return sleepUntil(deadline); });
 }
 
 void TcpTransport::writeAll(const std::uint8_t* data, std::size_t n) {

@@ -35,8 +35,6 @@ class TcpTransport final : public SimLine {
   void dropClient();
   bool sleepUntil(Clock::time_point deadline);
   void writeAll(const std::uint8_t* data, std::size_t n);
-  Clock::duration characterTime() const;
-  Clock::duration frameGap() const;
 
   const LineOptions options_;
   const std::string noLink_;
