@@ -1,5 +1,6 @@
-// kvn5412ds-sim: a simulated KVN5412-27ds controller on a pseudo-terminal. Prints the device
-// path (and the link) on one line and serves until SIGINT or SIGTERM.
+// kvn5412ds-sim: a simulated KVN5412-27ds controller on a pseudo-terminal, or behind a TCP port
+// as a serial device server. Prints the device path (and the link) on one line and serves until
+// SIGINT or SIGTERM.
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,8 @@ constexpr std::string_view kHelp =
     "  --baud RATE        9600 or 19200 (default 19200); sets the frame gap and pacing\n"
     "  --pace             answer only after the request's wire time and send at line speed\n"
     "  --link PATH        also make PATH a symbolic link to the device (removed on exit)\n"
+    "  --tcp HOST:PORT    listen there as a serial device server (raw TCP) instead of a\n"
+    "                     pseudo-terminal; port 0 takes a free one. Prints rtutcp://HOST:PORT\n"
     "  --seed N           seed of the random numbers (default 1)\n"
     "  --late MS          delay of a late answer in milliseconds (default 1200)\n"
     "  --fault RULE       inject faults; may be repeated. RULE is one of\n"
@@ -62,7 +65,7 @@ std::optional<std::uint8_t> ParseAddress(std::string_view text) {
 std::optional<std::string> ParseArguments(int argc, char** argv, SimOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    const bool takesValue = option == "--address" || option == "--baud" || option == "--link" ||
+    const bool takesValue = option == "--address" || option == "--baud" || option == "--link" || option == "--tcp" ||
                             option == "--seed" || option == "--late" || option == "--fault";
     if (option == "--pace") {
       options.pacing = true;
@@ -82,6 +85,8 @@ std::optional<std::string> ParseArguments(int argc, char** argv, SimOptions& opt
       options.baud = *baud;
     } else if (option == "--link") {
       options.linkPath = value;
+    } else if (option == "--tcp") {
+      options.tcpListen = value;
     } else if (option == "--seed") {
       const auto seed = ParseNumber<std::uint32_t>(value);
       if (!seed) return bad;
@@ -128,6 +133,10 @@ int main(int argc, char** argv) {
   SimOptions options;
   if (const auto error = ParseArguments(argc, argv, options)) {
     std::cerr << "kvn5412ds-sim: " << *error << " (see --help)\n";
+    return kUsageError;
+  }
+  if (!options.tcpListen.empty() && !options.linkPath.empty()) {
+    std::cerr << "kvn5412ds-sim: --link makes a link to a pseudo-terminal, which --tcp does not make (see --help)\n";
     return kUsageError;
   }
   // The signals are taken by sigwait below; every thread started from here inherits the mask.

@@ -13,14 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/line_pacing.h"
+
 namespace kvn::sim {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
-constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
-constexpr milliseconds kShortestGap{5};
 // Nobody holds the device side: the master reports a hang-up until someone opens it again.
 constexpr milliseconds kReopenPoll{20};
 // A device side that takes nothing for this long is not being read: the answer is dropped.
@@ -28,12 +27,6 @@ constexpr milliseconds kWriteStall{200};
 
 std::string SystemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
-}
-
-timespec ToTimespec(Clock::duration d) {
-  const auto ns = std::max(nanoseconds::zero(), std::chrono::duration_cast<nanoseconds>(d));
-  return {static_cast<time_t>(ns.count() / 1'000'000'000),
-          static_cast<long>(ns.count() % 1'000'000'000)};
 }
 
 }  // namespace
@@ -128,7 +121,7 @@ void PtyTransport::run(RtuSlave& slave) {
   while (!stopping_) {
     std::array<pollfd, 2> fds{{{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
     timespec gap{};
-    if (slave.midFrame()) gap = ToTimespec(lastByte + frameGap() - Clock::now());
+    if (slave.midFrame()) gap = ToTimespec(lastByte + FrameGap(options_.baud) - Clock::now());
     if (::ppoll(fds.data(), fds.size(), slave.midFrame() ? &gap : nullptr, nullptr) < 0 &&
         errno != EINTR) {
       break;
@@ -146,7 +139,7 @@ void PtyTransport::run(RtuSlave& slave) {
     }
     if (hungUp && !sleepUntil(Clock::now() + kReopenPoll)) break;
     const Clock::time_point now = Clock::now();
-    if (slave.midFrame() && now >= lastByte + frameGap()) slave.lineIdle(now);
+    if (slave.midFrame() && now >= lastByte + FrameGap(options_.baud)) slave.lineIdle(now);
   }
 }
 
@@ -161,17 +154,8 @@ bool PtyTransport::sleepUntil(Clock::time_point deadline) {
   return false;
 }
 
-Clock::duration PtyTransport::characterTime() const {
-  return nanoseconds(std::int64_t{kBitsPerCharacter} * 1'000'000'000 / options_.baud);
-}
-
-// The gap that ends an RTU frame: three and a half characters, but never under 5 ms.
-Clock::duration PtyTransport::frameGap() const {
-  return std::max<Clock::duration>(kShortestGap, characterTime() * 7 / 2);
-}
-
 Clock::duration PtyTransport::wireTime(std::size_t bytes) const {
-  return options_.pacing ? characterTime() * static_cast<std::int64_t>(bytes)
+  return options_.pacing ? CharacterTime(options_.baud) * static_cast<std::int64_t>(bytes)
                          : Clock::duration::zero();
 }
 
@@ -181,17 +165,9 @@ void PtyTransport::send(std::span<const std::uint8_t> bytes, Clock::time_point e
     writeAll(bytes.data(), bytes.size());
     return;
   }
-  // Each byte goes out when its slot on the line begins; the line stays busy to the last stop bit.
-  const Clock::time_point start = Clock::now();
-  const Clock::duration slot = characterTime();
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const auto due = std::min<std::size_t>(
-        bytes.size(), static_cast<std::size_t>((Clock::now() - start) / slot) + 1);
-    writeAll(bytes.data() + sent, due - sent);
-    sent = due;
-    if (!sleepUntil(start + slot * static_cast<std::int64_t>(sent))) return;
-  }
+  SendPaced(
+      bytes, options_.baud, [this](const std::uint8_t* data, std::size_t n) { writeAll(data, n); },
+      [this](Clock::time_point deadline) { return sleepUntil(deadline); });
 }
 
 void PtyTransport::writeAll(const std::uint8_t* data, std::size_t n) {

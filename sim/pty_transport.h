@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "sim/rtu_slave.h"
+#include "sim/sim_line.h"
 
 namespace kvn::sim {
 
@@ -14,25 +14,24 @@ struct LineOptions {
   int baud = 19200;
   bool pacing = false;   // answers wait for the request's wire time and go out at line speed
   std::string linkPath;  // a symbolic link to the device, made on open, removed on stop
+  std::string tcpListen;  // HOST:PORT to listen on as a serial device server, instead of a pty
 };
 
-class PtyTransport final : public AnswerLine {
+class PtyTransport final : public SimLine {
  public:
   explicit PtyTransport(LineOptions options);
   ~PtyTransport() override;
   PtyTransport(const PtyTransport&) = delete;
   PtyTransport& operator=(const PtyTransport&) = delete;
 
-  // Creates the pseudo-terminal (and the link); false with the reason in *error.
-  bool open(std::string* error);
-  // Runs the line thread, which feeds the slave until stop().
-  void start(RtuSlave& slave);
-  // Ends the thread promptly (also in the middle of a paced or late answer), closes the
-  // pseudo-terminal and removes the link.
-  void stop();
+  // Creates the pseudo-terminal (and the link).
+  bool open(std::string* error) override;
+  void start(RtuSlave& slave) override;
+  // Also removes the link.
+  void stop() override;
 
-  const std::string& devicePath() const { return devicePath_; }
-  const std::string& linkPath() const { return options_.linkPath; }
+  const std::string& devicePath() const override { return devicePath_; }
+  const std::string& linkPath() const override { return options_.linkPath; }
 
   Clock::duration wireTime(std::size_t bytes) const override;
   void send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) override;
@@ -44,8 +43,6 @@ class PtyTransport final : public AnswerLine {
   // Sleeps until `deadline`; false when stop() came first.
   bool sleepUntil(Clock::time_point deadline);
   void writeAll(const std::uint8_t* data, std::size_t n);
-  Clock::duration characterTime() const;
-  Clock::duration frameGap() const;
 
   const LineOptions options_;
   std::string devicePath_;

@@ -1,13 +1,24 @@
 #include "sim/simulator.h"
 
+#include "sim/tcp_transport.h"
+
 namespace kvn::sim {
+namespace {
+
+std::unique_ptr<SimLine> MakeLine(const SimOptions& options) {
+  LineOptions line{options.baud, options.pacing, options.linkPath, options.tcpListen};
+  if (!options.tcpListen.empty()) return std::make_unique<TcpTransport>(std::move(line));
+  return std::make_unique<PtyTransport>(std::move(line));
+}
+
+}  // namespace
 
 Simulator::Simulator(const SimOptions& options)
     : baud_(options.baud),
       device_(DeviceOptions{options.address, options.seed, options.rebootSilence}),
       faults_(options.seed),
-      line_(LineOptions{options.baud, options.pacing, options.linkPath}),
-      slave_(device_, faults_, log_, line_, SlaveOptions{options.lateDelay, options.seed}) {
+      line_(MakeLine(options)),
+      slave_(device_, faults_, log_, *line_, SlaveOptions{options.lateDelay, options.seed}) {
   for (const FaultRule& rule : options.faults) faults_.add(rule);
 }
 
@@ -19,17 +30,17 @@ bool Simulator::start(std::string* error) {
     reason = "the simulator has been started already";
   } else if (baud_ != 9600 && baud_ != 19200) {
     reason = "the baud rate must be 9600 or 19200";
-  } else if (line_.open(&reason)) {
-    line_.start(slave_);
+  } else if (line_->open(&reason)) {
+    line_->start(slave_);
     started_ = true;
     return true;
   } else {
-    line_.stop();
+    line_->stop();
   }
   if (error) *error = reason;
   return false;
 }
 
-void Simulator::stop() { line_.stop(); }
+void Simulator::stop() { line_->stop(); }
 
 }  // namespace kvn::sim

@@ -1,8 +1,9 @@
-// One simulated KVN5412-27ds on a pseudo-terminal, for tests, the tool's --simulate, benchmarks
+// One simulated KVN5412-27ds on a pseudo-terminal or behind a TCP port, for tests, the tool's --simulate, benchmarks
 // and the kvn5412ds-sim program: the device, its fault plan, its request log and its line.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "sim/device.h"
 #include "sim/faults.h"
 #include "sim/pty_transport.h"
+#include "sim/sim_line.h"
 #include "sim/request_log.h"
 #include "sim/rtu_slave.h"
 
@@ -21,6 +23,9 @@ struct SimOptions {
   bool pacing = false;
   std::vector<FaultRule> faults;
   std::string linkPath;  // optional symbolic link to the device path
+  // HOST:PORT (port 0: any free one): listen there as a serial device server in raw TCP mode
+  // instead of making a pseudo-terminal. The device path is then rtutcp://HOST:PORT.
+  std::string tcpListen;
   std::uint32_t seed = 1;
   std::chrono::milliseconds lateDelay{1200};
   std::chrono::milliseconds rebootSilence{2000};
@@ -33,13 +38,13 @@ class Simulator {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Opens the pseudo-terminal and starts serving; false with the reason in *error.
+  // Opens the pseudo-terminal (or the TCP listener) and starts serving; false with the reason in *error.
   bool start(std::string* error = nullptr);
   void stop();
 
   // The path the master opens (the pseudo-terminal's device side).
-  const std::string& devicePath() const { return line_.devicePath(); }
-  const std::string& linkPath() const { return line_.linkPath(); }
+  const std::string& devicePath() const { return line_->devicePath(); }
+  const std::string& linkPath() const { return line_->linkPath(); }
 
   Device& device() { return device_; }
   FaultPlan& faults() { return faults_; }
@@ -50,7 +55,7 @@ class Simulator {
   Device device_;
   FaultPlan faults_;
   RequestLog log_;
-  PtyTransport line_;
+  std::unique_ptr<SimLine> line_;
   RtuSlave slave_;
   bool started_ = false;
 };

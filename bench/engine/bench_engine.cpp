@@ -1,4 +1,5 @@
-// The engine's figures against the simulated controller on a pseudo-terminal:
+// The engine's figures against the simulated controller on a pseudo-terminal (and, prefixed tcp_,
+// behind a TCP port on the loopback as a serial device server):
 //   command latency   from placing a command to its first byte arriving at the device
 //   engine CPU        of the engine thread while it polls every 250 ms
 //   status reads/s    back to back (pollInterval 0), side by side with libmodbus on the same line
@@ -60,7 +61,7 @@ struct Run {
   kvn::TickThread ticks{state};
   Counter counter;
 
-  explicit Run(int pollInterval) {
+  explicit Run(int pollInterval, const kvn::sim::SimOptions& options = {}) : sim(options) {
     std::string error;
     if (!sim.start(&error)) {
       std::fprintf(stderr, "simulator: %s\n", error.c_str());
@@ -81,8 +82,14 @@ struct Run {
   }
 };
 
-void CommandLatency() {
-  Run run(25);
+kvn::sim::SimOptions OnTcp() {
+  kvn::sim::SimOptions options;
+  options.tcpListen = "127.0.0.1:0";
+  return options;
+}
+
+void CommandLatency(const char* prefix, const kvn::sim::SimOptions& options) {
+  Run run(25, options);
   std::mt19937 random(7);
   std::vector<double> latencies;
   for (int i = 0; i < 300; ++i) {
@@ -102,8 +109,8 @@ void CommandLatency() {
       }
     }
   }
-  std::printf("command_latency_median: %.3f ms\n", Percentile(latencies, 0.5));
-  std::printf("command_latency_p99: %.3f ms\n", Percentile(latencies, 0.99));
+  std::printf("%scommand_latency_median: %.3f ms\n", prefix, Percentile(latencies, 0.5));
+  std::printf("%scommand_latency_p99: %.3f ms\n", prefix, Percentile(latencies, 0.99));
 }
 
 void EngineCpu() {
@@ -175,12 +182,24 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
 
 }  // namespace
 
+// Back-to-back status reads of the engine alone over a TCP link.
+void TcpStatusReadsPerSecond() {
+  Run run(0, OnTcp());
+  const long before = run.counter.statusReads.load();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(5s);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("tcp_status_reads_per_second: %.1f /s\n", static_cast<double>(run.counter.statusReads.load() - before) / seconds);
+}
+
 int main() {
-  CommandLatency();
+  CommandLatency("", {});
+  CommandLatency("tcp_", OnTcp());
   EngineCpu();
   const Throughput reads = StatusReadsPerSecond(10, 500ms);
   std::printf("status_reads_per_second: %.1f /s\n", reads.ours);
   std::printf("libmodbus_status_reads_per_second: %.1f /s\n", reads.theirs);
   std::printf("status_reads_ratio_ours_to_libmodbus: %.3f\n", reads.theirs > 0 ? reads.ours / reads.theirs : 0.0);
+  TcpStatusReadsPerSecond();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "link/commands.h"
 #include "ui/main/message_box.h"
 #include "ui/main/pmx_dlg.h"
+#include "sim/simulator.h"
 #include "ui/main/simulated_port.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "app/build_info.h"
 #include "app/hex_to_word.h"
+#include "link/tcp_address.h"
 #include "present/number_text.h"
 
 namespace kvn::cli {
@@ -154,7 +155,8 @@ class CommandLine {
     app_.footer(std::string(kFooter));
 
     port_.option = app_.add_option("--port", port_.value,
-                                   "COMn, the n-th serial port as the window numbers them, or a device path")
+                                   "COMn, the n-th serial port as the window numbers them, a device path, or "
+                                   "rtutcp://HOST:PORT for a serial device server")
                        ->option_text("COMn|DEVICE");
     baud_.option =
         app_.add_option("--baud", baud_.value, "line speed, 9600 or 19200 (8N1)")->option_text("9600|19200");
@@ -230,6 +232,10 @@ class CommandLine {
   std::string TakeConnection() {
     if (const auto port = port_.Given()) {
       if (port->empty()) return "--port needs COMn or a device path";
+      if (IsTcpDeviceName(*port)) {
+        if (const TcpAddressParse parsed = ParseTcpAddress(*port); !parsed.address)
+          return "--port " + *port + ": " + parsed.error;
+      }
       options_.port = *port;
       const std::optional<int> number = ComPortNumber(*port);
       options_.portNumber = number.value_or(1);

@@ -11,6 +11,7 @@
 
 #include "link/port_names_scan.h"
 #include "link/serial_port.h"
+#include "link/tcp_address.h"
 
 namespace kvn {
 namespace port_names {
@@ -107,17 +108,18 @@ std::vector<PortInfo> NumberPorts(const std::vector<std::string>& ordered,
 std::vector<PortInfo> ListSerialPorts() {
   using namespace port_names;
   std::vector<PortInfo> ports = NumberPorts(ScanSerialDevices(kDevDir, kTtyClassDir), OverridesFromEnvironment());
-  // An override may name a device that is not there (an unplugged adapter, a closed pty).
+  // An override may name a device that is not there (an unplugged adapter, a closed pty). A TCP
+  // link is listed as it is: whether its device server answers shows only when it is opened.
   std::erase_if(ports, [](const PortInfo& port) {
     std::error_code error;
-    return !std::filesystem::exists(port.device, error);
+    return !IsTcpDeviceName(port.device) && !std::filesystem::exists(port.device, error);
   });
   return ports;
 }
 
 std::string ResolvePortName(const std::string& name) {
   using namespace port_names;
-  if (name.starts_with('/')) return name;
+  if (name.starts_with('/') || IsTcpDeviceName(name)) return name;
   const int number = ComNumber(name);
   if (number == 0) return {};
   const std::string variable = std::string(kOverridePrefix) + name;

@@ -1,5 +1,6 @@
 // The engine's only view of the serial line. One implementation per platform (serial_posix.cpp,
-// serial_win32.cpp), chosen by the build; tests may substitute their own.
+// serial_win32.cpp), chosen by the build; on POSIX a device named rtutcp://HOST:PORT is a TCP
+// connection to a serial device server instead (transport_tcp.cpp). Tests may substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,10 @@ enum class PortOpenError {
   Busy,          // the device exists but another program holds it
   NoPermission,  // the device exists but this user may not open it
   NotSerial,     // the name leads to something that is not a serial line
+  BadAddress,    // an rtutcp:// name that is no HOST:PORT (the reason in detail)
+  UnknownHost,   // the host name of an rtutcp:// link does not resolve
+  Refused,       // the host is there but nothing listens on the port
+  Unreachable,   // no way to the host, or no answer within the connect time limit (ETIMEDOUT)
   Other,
 };
 
@@ -56,6 +61,7 @@ class SerialPort {
   virtual void close() = 0;
 };
 
+// A port that opens whatever the name leads to: a serial line, or on POSIX an rtutcp:// link.
 std::unique_ptr<SerialPort> MakeSerialPort();
 
 struct PortInfo {
@@ -70,7 +76,7 @@ struct PortInfo {
 std::vector<PortInfo> ListSerialPorts();
 
 // The device behind "COMn" (KVN_COM<n> when set, on every system), or the name itself when it is
-// a path (/dev/ttyUSB0, \\.\CNCA0); empty when there is none.
+// a path (/dev/ttyUSB0, \\.\CNCA0) or an rtutcp:// link; empty when there is none.
 std::string ResolvePortName(const std::string& name);
 
 // Puts device behind "COM<number>" for this process and the programs it starts, as setting

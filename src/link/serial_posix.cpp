@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "link/line_timing.h"
 #include "link/serial_port.h"
 #include "link/serial_posix_line.h"
 
@@ -36,7 +37,7 @@ termios LineSettingsFor(const termios& saved, int baud) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LineClock;
 using std::chrono::milliseconds;
 
 PortOpenError ReasonOf(int error) {
@@ -93,13 +94,6 @@ PortOpenResult Failed(PortOpenResult result, int error) {
   return result;
 }
 
-// Milliseconds left until the deadline, rounded up so that poll() never wakes before it.
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = deadline - Clock::now();
-  if (left <= Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
-}
-
 enum class Readiness { Ready, TimedOut, Closed };
 
 Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
@@ -112,15 +106,6 @@ Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
     if (result > 0 && (watched.revents & events) != 0) return Readiness::Ready;
     return Readiness::Closed;
   }
-}
-
-// How long a frame may take to leave: about 1 ms a byte at 9600 baud, doubled, plus a second for
-// a slow driver. A line that does not take the frame by then is treated as dead.
-milliseconds WriteTimeFor(std::size_t n) { return milliseconds(1000 + 2 * n); }
-
-// Time the line takes for n bytes: a start bit, 8 data bits and a stop bit each.
-Clock::duration WireTime(std::size_t n, int baud) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 * n / baud));
 }
 
 class PosixSerialPort final : public SerialPort {
@@ -233,6 +218,6 @@ class PosixSerialPort final : public SerialPort {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeSerialPort() { return std::make_unique<PosixSerialPort>(); }
+std::unique_ptr<SerialPort> MakeSerialLinePort() { return std::make_unique<PosixSerialPort>(); }
 
 }  // namespace kvn

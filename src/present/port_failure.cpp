@@ -1,13 +1,23 @@
 #include "present/port_failure.h"
 
+#include <chrono>
 #include <system_error>
 
+#include "link/transport_tcp.h"
 #include "present/format.h"
 
 namespace kvn {
 namespace {
 
 constexpr unsigned kGroupReadWrite = 0060;
+
+bool TimedOut(const PortOpenResult& result) {
+  return result.systemError == static_cast<int>(std::errc::timed_out);
+}
+
+std::string ConnectSeconds() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kTcpConnectTimeLimit).count());
+}
 
 // "COM3 (/dev/ttyUSB0)", or the one name when the port was given as its device.
 std::string PortLabel(const std::string& name, const std::string& device) {
@@ -100,6 +110,18 @@ std::string PortFailureText(const PortOpenResult& result) {
       return "Нет прав на доступ к COM порту!\n" + port + AccessText(result) + PermissionAdvice(result);
     case PortOpenError::NotSerial:
       return "Указанное устройство не является COM портом!\n" + port + "это не последовательный порт.";
+    case PortOpenError::BadAddress:
+      return "Неверный сетевой адрес COM порта!\n" + port +
+             "ожидается rtutcp://УЗЕЛ:ПОРТ, например rtutcp://192.168.0.10:4001 или rtutcp://[fe80::1]:4001.";
+    case PortOpenError::UnknownHost:
+      return "Сетевой узел не найден!\n" + port + "имя узла не удаётся разрешить. Проверьте имя и настройки DNS.";
+    case PortOpenError::Refused:
+      return "Сервер последовательного порта отклонил соединение!\n" + port +
+             "на этом TCP порту соединений не ждут. Проверьте номер порта и режим сервера (TCP server).";
+    case PortOpenError::Unreachable:
+      return "Сервер последовательного порта недоступен!\n" + port +
+             (TimedOut(result) ? "узел не ответил за " + ConnectSeconds() + " с." : std::string("нет пути к узлу.")) +
+             " Проверьте адрес, сеть и питание сервера.";
     case PortOpenError::Other:
     case PortOpenError::None:
       break;
@@ -125,6 +147,17 @@ std::string PortFailureCliText(const std::string& port, const PortOpenResult& re
       return "no permission to open port " + label + access + ": " + CliPermissionAdvice(result);
     }
     case PortOpenError::NotSerial: return "port " + label + " is not a serial device";
+    case PortOpenError::BadAddress: return "port " + label + " is no rtutcp://HOST:PORT address: " + result.detail;
+    case PortOpenError::UnknownHost:
+      return "cannot resolve the host of port " + label + (result.detail.empty() ? "" : ": " + result.detail);
+    case PortOpenError::Refused:
+      return "connection to port " + label + " refused: nothing listens on that TCP port";
+    case PortOpenError::Unreachable:
+      if (TimedOut(result)) {
+        return "no connection to port " + label + " within " + ConnectSeconds() +
+               " s: check the address, the network and the device server";
+      }
+      return "port " + label + " is unreachable" + (result.detail.empty() ? "" : ": " + result.detail);
     case PortOpenError::Other:
     case PortOpenError::None: break;
   }

@@ -77,6 +77,7 @@ class LinkDialogsTest : public QObject {
   void portDialogFollowsThePartsExamples();
   void portDialogListsThePortsTheEnvironmentMaps();
   void portChoiceRestartsTheEngineOnlyOnAChange();
+  void aDeviceServerBehindComTwoIsListedPolledAndSaysWhenItRefuses();
 
  private:
   std::unique_ptr<SimulatedWindow> OpenAt(std::uint8_t controllerAddress, std::uint8_t linkAddress);
@@ -305,6 +306,45 @@ void LinkDialogsTest::portChoiceRestartsTheEngineOnlyOnAChange() {
   QCOMPARE(w->state.baudIndex.load(), 0);
   QCOMPARE(w->state.portNumber.load(), 2);
   QVERIFY(w->messages.texts.empty());
+}
+
+// KVN_COM2=rtutcp://... makes COM2 a link to a serial device server; the window needs nothing else.
+void LinkDialogsTest::aDeviceServerBehindComTwoIsListedPolledAndSaysWhenItRefuses() {
+  sim::SimOptions onTcp;
+  onTcp.tcpListen = "127.0.0.1:0";
+  auto server = std::make_unique<sim::Simulator>(onTcp);
+  QVERIFY(server->start());
+  const std::string link = server->devicePath();
+  ::setenv("KVN_COM2", link.c_str(), 1);
+  const auto w = OpenAt(0x70, 0x70);
+  QVERIFY(w);
+
+  const auto choose = [&](const QString& portPrefix) {
+    QStringList lines;
+    ModalWatcher<CUartDlg> watcher([&](CUartDlg& dialog) {
+      auto* ports = Child<QComboBox>(dialog, "portCombo");
+      for (int i = 0; i < ports->count(); ++i) {
+        lines << ports->itemText(i);
+        if (ports->itemText(i).startsWith(portPrefix)) ports->setCurrentIndex(i);
+      }
+      Child<QPushButton>(dialog, "okButton")->click();
+    });
+    w->menuItem(QStringLiteral("COM порт"))->trigger();
+    return lines;
+  };
+  const QStringList lines = choose(QStringLiteral("COM2 "));
+  QVERIFY2(lines.contains(QStringLiteral("COM2 — ") + QString::fromStdString(link)), qPrintable(lines.join(", ")));
+  QTRY_VERIFY_WITH_TIMEOUT(server->log().size() >= 9, kWait);  // status and every block, as on COM1
+  QVERIFY(w->messages.texts.empty());
+
+  // The device server is gone: choosing its port again says so instead of polling.
+  server.reset();
+  choose(QStringLiteral("COM1 "));
+  QVERIFY(choose(QStringLiteral("COM2 ")).contains(QStringLiteral("COM2 — ") + QString::fromStdString(link)));
+  QTRY_COMPARE_WITH_TIMEOUT(w->messages.texts.size(), std::size_t{1}, kWait);
+  QCOMPARE(QString::fromStdString(w->messages.texts[0]),
+           QStringLiteral("Сервер последовательного порта отклонил соединение!\nCOM2 (") + QString::fromStdString(link) +
+               QStringLiteral("): на этом TCP порту соединений не ждут. Проверьте номер порта и режим сервера (TCP server)."));
 }
 
 QTEST_MAIN(LinkDialogsTest)

@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
+#include "tests/support/refusing_port.h"
 
 namespace kvn::test {
 namespace {
@@ -47,6 +48,11 @@ std::vector<std::uint8_t> UsedBytes(sim::Simulator& simulator, const BlockSize& 
   std::vector<std::uint8_t> image = simulator.device().block(block.block);
   image.resize(block.used);
   return image;
+}
+
+std::size_t CountLogged(const std::vector<sim::LoggedRequest>& log, std::string_view command) {
+  return static_cast<std::size_t>(std::count_if(
+      log.begin(), log.end(), [command](const sim::LoggedRequest& entry) { return entry.command == command; }));
 }
 
 bool LogHas(const std::vector<sim::LoggedRequest>& log, std::string_view command) {
@@ -567,6 +573,89 @@ TEST_F(KvnctlTest, ResetAlarmsAndRebootReachTheController) {
                            [](const sim::LoggedRequest& e) { return e.command == "reboot"; });
       },
       kLogWait));
+}
+
+// The same controllers behind a serial device server: the simulators listen on the loopback.
+class KvnctlTcpTest : public KvnctlTest {
+ protected:
+  std::unique_ptr<sim::Simulator> StartOnTcp(sim::SimOptions options = {}) {
+    options.tcpListen = "127.0.0.1:0";
+    return StartSimulator(options);
+  }
+};
+
+TEST_F(KvnctlTcpTest, BackupRestoreAndFlashGiveTheSameResultsAsOverASerialLine) {
+  const auto source = StartOnTcp();
+  const auto target = StartOnTcp();
+  ASSERT_EQ(source->devicePath().rfind("rtutcp://127.0.0.1:", 0), 0U) << source->devicePath();
+  ChangeBlock(*source, Block::Settings, 1, 42);
+  ChangeBlock(*source, Block::Regulation, 42, 0x33);
+  const std::string file = Path("copy.sav");
+  const ChildResult backup = Run(On(*source, {"backup", file}));
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_EQ(std::filesystem::file_size(file), 452U);
+  const ChildResult restore = Run(On(*target, {"restore", file}));
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  for (const BlockSize& block : kParameterBlocks) EXPECT_EQ(UsedBytes(*target, block), UsedBytes(*source, block));
+
+  TestImage image;
+  image.Add(0x0000, 1024, 0x11);
+  const std::string hex = Path("firmware.hex");
+  WriteHexFile(hex, image.records);
+  const ChildResult flash = Run(On(*target, {"flash", hex}));
+  ASSERT_EQ(flash.exitCode, 0) << flash.err;
+  for (const int page : {0, 1}) EXPECT_TRUE(image.PageEqualsFlash(page, target->device().flash())) << page;
+  EXPECT_TRUE(target->device().checksumErased());
+  EXPECT_EQ(flash.out, "flash: 2 pages written and verified, checksum erase sent\n");
+}
+
+TEST_F(KvnctlTcpTest, ALinkThatCannotConnectExitsThreeWithItsReason) {
+  const RefusingPort refusing;
+  ASSERT_TRUE(refusing.bound());
+  const std::string unknown = "rtutcp://pump-station.invalid:4001";
+  const std::pair<std::string, std::string> cases[] = {
+      {refusing.name(), "kvnctl: connection to port " + refusing.name() + " refused: nothing listens on that TCP port\n"},
+      {unknown, "kvnctl: cannot resolve the host of port " + unknown + ": "},
+  };
+  for (const auto& [port, message] : cases) {
+    const ChildResult result = Run({"--port", port, "status"});
+    EXPECT_EQ(result.exitCode, 3) << port;
+    EXPECT_EQ(result.err.rfind(message, 0), 0U) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+  const ChildResult malformed = Run({"--port", "rtutcp://127.0.0.1", "status"});
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_EQ(FirstLine(malformed.err), "kvnctl: --port rtutcp://127.0.0.1: no :PORT after the host (see kvnctl --help)");
+}
+
+TEST_F(KvnctlTcpTest, ASilentPeerExitsThreeWithNoAnswer) {
+  sim::SimOptions options;
+  options.faults.push_back(FaultRule{FaultKind::Silence});
+  const auto simulator = StartOnTcp(options);
+  const ChildResult result = Run(On(*simulator, {"status"}));
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_NE(result.err.find("CMD_ReadStatus: no answer (port " + simulator->devicePath()), std::string::npos)
+      << result.err;
+}
+
+// The device server goes away in the middle of the load: the load stops at the page it was on.
+TEST_F(KvnctlTcpTest, AConnectionClosedMidFlashStopsTheLoadWithItsMessage) {
+  const auto simulator = StartOnTcp();
+  TestImage image;
+  image.Add(0x0000, 4096, 0x11);
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+  ChildProcess flash(KVNCTL_PATH, On(*simulator, {"flash", file}));
+  ASSERT_TRUE(simulator->log().waitUntil(
+      [](const auto& log) { return CountLogged(log, "flash-page") >= 2; }, kLogWait));
+  simulator->stop();
+  const ChildResult result = flash.Wait();
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_NE(result.err.find("kvnctl: Ошибка при загрузке файла! "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(": no answer (port " + simulator->devicePath() + ", address 0x70, 19200 baud); phase "),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(simulator->device().checksumErased());
 }
 
 }  // namespace

@@ -82,6 +82,43 @@ TEST(PortFailureText, APortGivenAsItsDeviceIsNamedOnce) {
   EXPECT_EQ(PortFailureCliText("/dev/ttyUSB9", result), "port /dev/ttyUSB9 does not exist");
 }
 
+TEST(PortFailureText, ALinkToADeviceServerSaysWhyItDidNotConnect) {
+  const char* link = "rtutcp://10.0.0.7:4001";
+  const struct {
+    PortOpenResult result;
+    std::string window;
+    std::string cli;
+  } cases[] = {
+      {Failure(PortOpenError::BadAddress, "rtutcp://10.0.0.7", 0, "no :PORT after the host"),
+       "Неверный сетевой адрес COM порта!\nCOM3 (rtutcp://10.0.0.7): ожидается rtutcp://УЗЕЛ:ПОРТ, например "
+       "rtutcp://192.168.0.10:4001 или rtutcp://[fe80::1]:4001.",
+       "port COM3 (rtutcp://10.0.0.7) is no rtutcp://HOST:PORT address: no :PORT after the host"},
+      {Failure(PortOpenError::UnknownHost, "rtutcp://pump.invalid:4001", 0, "Name or service not known"),
+       "Сетевой узел не найден!\nCOM3 (rtutcp://pump.invalid:4001): имя узла не удаётся разрешить. Проверьте "
+       "имя и настройки DNS.",
+       "cannot resolve the host of port COM3 (rtutcp://pump.invalid:4001): Name or service not known"},
+      {Failure(PortOpenError::Refused, link, ECONNREFUSED, "Connection refused"),
+       "Сервер последовательного порта отклонил соединение!\nCOM3 (rtutcp://10.0.0.7:4001): на этом TCP порту "
+       "соединений не ждут. Проверьте номер порта и режим сервера (TCP server).",
+       "connection to port COM3 (rtutcp://10.0.0.7:4001) refused: nothing listens on that TCP port"},
+      {Failure(PortOpenError::Unreachable, link, ETIMEDOUT, "Connection timed out"),
+       "Сервер последовательного порта недоступен!\nCOM3 (rtutcp://10.0.0.7:4001): узел не ответил за 3 с. "
+       "Проверьте адрес, сеть и питание сервера.",
+       "no connection to port COM3 (rtutcp://10.0.0.7:4001) within 3 s: check the address, the network and "
+       "the device server"},
+      {Failure(PortOpenError::Unreachable, link, EHOSTUNREACH, "No route to host"),
+       "Сервер последовательного порта недоступен!\nCOM3 (rtutcp://10.0.0.7:4001): нет пути к узлу. Проверьте "
+       "адрес, сеть и питание сервера.",
+       "port COM3 (rtutcp://10.0.0.7:4001) is unreachable: No route to host"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortFailureText(c.result), c.window);
+    EXPECT_EQ(PortFailureCliText("COM3", c.result), c.cli);
+  }
+  EXPECT_EQ(PortFailureCliText(link, Failure(PortOpenError::Refused, link, ECONNREFUSED)),
+            "connection to port rtutcp://10.0.0.7:4001 refused: nothing listens on that TCP port");
+}
+
 TEST(SystemErrorText, SpeaksRussianAndNumbersWhatItDoesNotKnow) {
   EXPECT_EQ(SystemErrorText(EIO), "ошибка ввода-вывода");
   EXPECT_EQ(SystemErrorText(EAGAIN), "устройство занято");

@@ -132,9 +132,20 @@ TEST_F(ComOverride, OverrideToAnAbsentDeviceResolvesButIsNotListed) {
   for (const PortInfo& port : ListSerialPorts()) EXPECT_NE(port.number, 8);
 }
 
+// Whether a device server answers shows only when the port is opened; the list shows its link.
+TEST_F(ComOverride, ALinkToADeviceServerIsListedAsItIs) {
+  ::setenv("KVN_COM8", "rtutcp://127.0.0.1:4001", 1);
+  EXPECT_EQ(ResolvePortName("COM8"), "rtutcp://127.0.0.1:4001");
+  const std::vector<PortInfo> ports = ListSerialPorts();
+  const auto com8 = std::find_if(ports.begin(), ports.end(), [](const PortInfo& p) { return p.number == 8; });
+  ASSERT_NE(com8, ports.end());
+  EXPECT_EQ(com8->device, "rtutcp://127.0.0.1:4001");
+}
+
 TEST(ResolvePortName, PathsResolveToThemselvesOtherNamesToNothing) {
   ::unsetenv("KVN_COM999");
   EXPECT_EQ(ResolvePortName("/dev/ttyUSB0"), "/dev/ttyUSB0");
+  EXPECT_EQ(ResolvePortName("rtutcp://[::1]:4001"), "rtutcp://[::1]:4001");
   EXPECT_EQ(ResolvePortName("COM999"), "");
   EXPECT_EQ(ResolvePortName("COM0"), "");
   EXPECT_EQ(ResolvePortName("ttyUSB0"), "");

@@ -1,9 +1,12 @@
 // The kvn5412ds-sim program: option errors, its one-line start report, serving, and the
 // clean end on SIGTERM.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOption,
                                            std::vector<std::string>{"--fault", "late@status:0"},
                                            std::vector<std::string>{"--seed", "-1"},
                                            std::vector<std::string>{"--late"},
+                                           std::vector<std::string>{"--tcp", "127.0.0.1:0", "--link", "x"},
                                            std::vector<std::string>{"--frobnicate"}));
 
 TEST(Program, HelpExplainsTheOptions) {
@@ -99,7 +103,7 @@ TEST(Program, HelpExplainsTheOptions) {
   ASSERT_GT(program.pid, 0);
   const std::string out = Read(program.out);
   EXPECT_EQ(ExitCode(program), 0);
-  for (const char* option : {"--address", "--baud", "--pace", "--link", "--seed", "--fault"}) {
+  for (const char* option : {"--address", "--baud", "--pace", "--link", "--tcp", "--seed", "--fault"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
 }
@@ -134,6 +138,58 @@ TEST(Program, ServesOnItsLinkUntilTerminated) {
   const std::string err = Read(program.err);
   EXPECT_EQ(ExitCode(program), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_NE(err.find("silence 1"), std::string::npos) << err;
+}
+
+// A master's connection to the simulator's TCP port on the loopback; -1 when refused.
+int ConnectToLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// The request out, then whatever arrives within the wait, up to n bytes.
+Bytes ExchangeOver(int fd, const Bytes& request, std::size_t n, milliseconds wait) {
+  EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  Bytes answer(n);
+  std::size_t got = 0;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (got < n) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd in{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&in, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t count = ::recv(fd, answer.data() + got, n - got, 0);
+    if (count <= 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  answer.resize(got);
+  return answer;
+}
+
+TEST(Program, ListensOnTcpPrintsItsLinkAndServesOneMasterAfterAnother) {
+  const Program program = Spawn({"--tcp", "127.0.0.1:0", "--address", "21", "--fault", "silence@status:1"});
+  ASSERT_GT(program.pid, 0);
+  std::string device = Read(program.out, true);
+  ASSERT_EQ(device.rfind("rtutcp://127.0.0.1:", 0), 0U) << device;
+  const int port = std::stoi(device.substr(std::string("rtutcp://127.0.0.1:").size()));
+  ASSERT_GT(port, 0);
+  for (const bool first : {true, false}) {
+    const int fd = ConnectToLoopback(port);
+    ASSERT_GE(fd, 0);
+    if (first) EXPECT_TRUE(ExchangeOver(fd, ReadRequest(0x21, 0, 58), 121, kSilenceWait).empty());
+    const Bytes answer = ExchangeOver(fd, ReadRequest(0x21, 0, 58), 121, kAnswerWait);
+    EXPECT_EQ(answer.size(), 121U);
+    EXPECT_TRUE(HasGoodCrc(answer));
+    ::close(fd);
+  }
+  ::kill(program.pid, SIGTERM);
+  const std::string err = Read(program.err);
+  EXPECT_EQ(ExitCode(program), 0);
   EXPECT_NE(err.find("silence 1"), std::string::npos) << err;
 }
 

@@ -1,0 +1,51 @@
+// The one place that picks the port behind a name: the name is known only when the engine opens
+// its COMn, so the choice is made in open() from the device the name resolves to.
+#include <utility>
+
+#include "link/serial_port.h"
+#include "link/serial_posix_line.h"
+#include "link/tcp_address.h"
+#include "link/transport_tcp.h"
+
+namespace kvn {
+namespace {
+
+class DeviceNamePort final : public SerialPort {
+ public:
+  PortOpenResult open(const std::string& name) override {
+    if (port_) port_->close();
+    port_ = IsTcpDeviceName(ResolvePortName(name)) ? MakeTcpPort() : MakeSerialLinePort();
+    return port_->open(name);
+  }
+  void saveLineSettings() override {
+    if (port_) port_->saveLineSettings();
+  }
+  void setLine(int baud) override {
+    if (port_) port_->setLine(baud);
+  }
+  void restoreLineSettings() override {
+    if (port_) port_->restoreLineSettings();
+  }
+  void setReadTimeout(int milliseconds) override {
+    if (port_) port_->setReadTimeout(milliseconds);
+  }
+  void purgeInput() override {
+    if (port_) port_->purgeInput();
+  }
+  void write(const std::uint8_t* data, std::size_t n) override {
+    if (port_) port_->write(data, n);
+  }
+  std::size_t read(std::uint8_t* data, std::size_t n) override { return port_ ? port_->read(data, n) : 0; }
+  void close() override {
+    if (port_) port_->close();
+  }
+
+ private:
+  std::unique_ptr<SerialPort> port_;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> MakeSerialPort() { return std::make_unique<DeviceNamePort>(); }
+
+}  // namespace kvn
