@@ -181,7 +181,9 @@ TEST(Program, ListensOnTcpPrintsItsLinkAndServesOneMasterAfterAnother) {
   for (const bool first : {true, false}) {
     const int fd = ConnectToLoopback(port);
     ASSERT_GE(fd, 0);
-    if (first) EXPECT_TRUE(ExchangeOver(fd, ReadRequest(0x21, 0, 58), 121, kSilenceWait).empty());
+    if (first) {
+      EXPECT_TRUE(ExchangeOver(fd, ReadRequest(0x21, 0, 58), 121, kSilenceWait).empty());
+    }
     const Bytes answer = ExchangeOver(fd, ReadRequest(0x21, 0, 58), 121, kAnswerWait);
     EXPECT_EQ(answer.size(), 121U);
     EXPECT_TRUE(HasGoodCrc(answer));
