@@ -22,8 +22,6 @@ using std::chrono::milliseconds;
 
 // Nobody holds the device side: the master reports a hang-up until someone opens it again.
 constexpr milliseconds kReopenPoll{20};
-// A device side that takes nothing for this long is not being read: the answer is dropped.
-constexpr milliseconds kWriteStall{200};
 
 std::string SystemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -33,11 +31,7 @@ std::string SystemError(const char* what) {
 
 PtyTransport::PtyTransport(LineOptions options) : options_(std::move(options)) {}
 
-PtyTransport::~PtyTransport() {
-  stop();
-  if (wakeRead_ >= 0) ::close(wakeRead_);
-  if (wakeWrite_ >= 0) ::close(wakeWrite_);
-}
+PtyTransport::~PtyTransport() { stop(); }
 
 bool PtyTransport::open(std::string* error) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -58,14 +52,7 @@ bool PtyTransport::open(std::string* error) {
   ::cfmakeraw(&raw);
   ::tcsetattr(master_, TCSANOW, &raw);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  std::array<int, 2> wake{};
-  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    *error = SystemError("cannot create a pipe");
-    return false;
-  }
-  wakeRead_ = wake[0];
-  wakeWrite_ = wake[1];
-  return makeLink(error);
+  return wake_.open(error) && makeLink(error);
 }
 
 bool PtyTransport::makeLink(std::string* error) {
@@ -103,9 +90,7 @@ void PtyTransport::start(RtuSlave& slave) {
 
 void PtyTransport::stop() {
   if (thread_.joinable()) {
-    stopping_ = true;
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &wake, 1);
+    wake_.wake();
     thread_.join();
   }
   if (master_ >= 0) {
@@ -118,15 +103,15 @@ void PtyTransport::stop() {
 void PtyTransport::run(RtuSlave& slave) {
   std::array<std::uint8_t, 512> chunk{};
   Clock::time_point lastByte{};
-  while (!stopping_) {
-    std::array<pollfd, 2> fds{{{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
+  while (!wake_.stopping()) {
+    std::array<pollfd, 2> fds{{{master_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}}};
     timespec gap{};
     if (slave.midFrame()) gap = ToTimespec(lastByte + FrameGap(options_.baud) - Clock::now());
     if (::ppoll(fds.data(), fds.size(), slave.midFrame() ? &gap : nullptr, nullptr) < 0 &&
         errno != EINTR) {
       break;
     }
-    if (stopping_) break;
+    if (wake_.stopping()) break;
     bool hungUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(master_, chunk.data(), chunk.size());
@@ -137,54 +122,18 @@ void PtyTransport::run(RtuSlave& slave) {
       }
       hungUp = hungUp || (n < 0 && errno == EIO);
     }
-    if (hungUp && !sleepUntil(Clock::now() + kReopenPoll)) break;
+    if (hungUp && !wake_.sleepUntil(Clock::now() + kReopenPoll)) break;
     const Clock::time_point now = Clock::now();
     if (slave.midFrame() && now >= lastByte + FrameGap(options_.baud)) slave.lineIdle(now);
   }
 }
 
-bool PtyTransport::sleepUntil(Clock::time_point deadline) {
-  while (!stopping_) {
-    const Clock::duration left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return true;
-    pollfd wake{wakeRead_, POLLIN, 0};
-    const timespec timeout = ToTimespec(left);
-    ::ppoll(&wake, 1, &timeout, nullptr);
-  }
-  return false;
-}
-
 Clock::duration PtyTransport::wireTime(std::size_t bytes) const {
-  return options_.pacing ? CharacterTime(options_.baud) * static_cast<std::int64_t>(bytes)
-                         : Clock::duration::zero();
+  return WireTime(options_, bytes);
 }
 
 void PtyTransport::send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) {
-  if (!sleepUntil(earliest)) return;
-  if (!options_.pacing) {
-    writeAll(bytes.data(), bytes.size());
-    return;
-  }
-  SendPaced(
-      bytes, options_.baud, [this](const std::uint8_t* data, std::size_t n) { writeAll(data, n); },
-      [this](Clock::time_point deadline) { return sleepUntil(deadline); });
-}
-
-void PtyTransport::writeAll(const std::uint8_t* data, std::size_t n) {
-  while (n > 0 && !stopping_) {
-    const ssize_t written = ::write(master_, data, n);
-    if (written > 0) {
-      data += written;
-      n -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return;  // nobody holds the device side: the answer is lost
-    std::array<pollfd, 2> fds{{{master_, POLLOUT, 0}, {wakeRead_, POLLIN, 0}}};
-    const timespec stall = ToTimespec(kWriteStall);
-    if (::ppoll(fds.data(), fds.size(), &stall, nullptr) <= 0 || !(fds[0].revents & POLLOUT))
-      return;
-  }
+  wake_.send(bytes, earliest, options_, master_, ::write);
 }
 
 }  // namespace kvn::sim

@@ -2,10 +2,10 @@
 // thread reads requests off it and writes the answers, paced at the line's speed if asked.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <thread>
 
+#include "sim/line_wake.h"
 #include "sim/sim_line.h"
 
 namespace kvn::sim {
@@ -40,17 +40,12 @@ class PtyTransport final : public SimLine {
   void run(RtuSlave& slave);
   bool makeLink(std::string* error);
   void removeLink();
-  // Sleeps until `deadline`; false when stop() came first.
-  bool sleepUntil(Clock::time_point deadline);
-  void writeAll(const std::uint8_t* data, std::size_t n);
 
   const LineOptions options_;
   std::string devicePath_;
   int master_ = -1;
-  int wakeRead_ = -1;  // written once by stop(): wakes every wait of the line thread
-  int wakeWrite_ = -1;
+  LineWake wake_;  // stop() ends every wait of the line thread through it
   bool linked_ = false;
-  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

@@ -19,11 +19,6 @@
 namespace kvn::sim {
 namespace {
 
-using std::chrono::milliseconds;
-
-// A master that takes nothing for this long is not reading: the answer is dropped.
-constexpr milliseconds kWriteStall{200};
-
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 struct ListenAddress {
@@ -54,11 +49,7 @@ bool ParseListenAddress(const std::string& text, ListenAddress* address) {
 
 TcpTransport::TcpTransport(LineOptions options) : options_(std::move(options)) {}
 
-TcpTransport::~TcpTransport() {
-  stop();
-  if (wakeRead_ >= 0) ::close(wakeRead_);
-  if (wakeWrite_ >= 0) ::close(wakeWrite_);
-}
+TcpTransport::~TcpTransport() { stop(); }
 
 bool TcpTransport::open(std::string* error) {
   ListenAddress address;
@@ -93,14 +84,7 @@ bool TcpTransport::open(std::string* error) {
                                                       : reinterpret_cast<sockaddr_in&>(bound).sin_port);
   const bool ipv6 = address.host.find(':') != std::string::npos;
   devicePath_ = "rtutcp://" + (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
-  std::array<int, 2> wake{};
-  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    *error = SystemError("cannot create a pipe");
-    return false;
-  }
-  wakeRead_ = wake[0];
-  wakeWrite_ = wake[1];
-  return true;
+  return wake_.open(error);
 }
 
 void TcpTransport::start(RtuSlave& slave) {
@@ -109,9 +93,7 @@ void TcpTransport::start(RtuSlave& slave) {
 
 void TcpTransport::stop() {
   if (thread_.joinable()) {
-    stopping_ = true;
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &wake, 1);
+    wake_.wake();
     thread_.join();
   }
   dropClient();
@@ -132,13 +114,13 @@ void TcpTransport::dropClient() {
 void TcpTransport::run(RtuSlave& slave) {
   std::array<std::uint8_t, 512> chunk{};
   Clock::time_point lastByte{};
-  while (!stopping_) {
+  while (!wake_.stopping()) {
     const int watched = client_ >= 0 ? client_ : listener_;
-    std::array<pollfd, 2> fds{{{watched, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{watched, POLLIN, 0}, {wake_.fd(), POLLIN, 0}}};
     timespec gap{};
     if (slave.midFrame()) gap = ToTimespec(lastByte + FrameGap(options_.baud) - Clock::now());
     if (::ppoll(fds.data(), fds.size(), slave.midFrame() ? &gap : nullptr, nullptr) < 0 && errno != EINTR) break;
-    if (stopping_) break;
+    if (wake_.stopping()) break;
     if (client_ < 0 && (fds[0].revents & POLLIN)) {
       client_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       const int on = 1;
@@ -159,47 +141,16 @@ void TcpTransport::run(RtuSlave& slave) {
   }
 }
 
-bool TcpTransport::sleepUntil(Clock::time_point deadline) {
-  while (!stopping_) {
-    const Clock::duration left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return true;
-    pollfd wake{wakeRead_, POLLIN, 0};
-    const timespec timeout = ToTimespec(left);
-    ::ppoll(&wake, 1, &timeout, nullptr);
-  }
-  return false;
-}
-
 Clock::duration TcpTransport::wireTime(std::size_t bytes) const {
-  return options_.pacing ? CharacterTime(options_.baud) * static_cast<std::int64_t>(bytes) : Clock::duration::zero();
+  return WireTime(options_, bytes);
 }
 
 // Paced as a device server forwards what its serial line receives.
 void TcpTransport::send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) {
-  if (!sleepUntil(earliest)) return;
-  if (!options_.pacing) {
-    writeAll(bytes.data(), bytes.size());
-    return;
-  }
-  SendPaced(
-      bytes, options_.baud, [this](const std::uint8_t* data, std::size_t n) { writeAll(data, n); },
-      [this](Clock::time_point deadline) { return sleepUntil(deadline); });
-}
-
-void TcpTransport::writeAll(const std::uint8_t* data, std::size_t n) {
-  while (n > 0 && client_ >= 0 && !stopping_) {
-    const ssize_t written = ::send(client_, data, n, MSG_NOSIGNAL);
-    if (written > 0) {
-      data += written;
-      n -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return;  // the master has gone: the answer is lost
-    std::array<pollfd, 2> fds{{{client_, POLLOUT, 0}, {wakeRead_, POLLIN, 0}}};
-    const timespec stall = ToTimespec(kWriteStall);
-    if (::ppoll(fds.data(), fds.size(), &stall, nullptr) <= 0 || !(fds[0].revents & POLLOUT)) return;
-  }
+  const LineWake::PutBytes put = [](int fd, const void* data, std::size_t n) {
+    return ::send(fd, data, n, MSG_NOSIGNAL);
+  };
+  wake_.send(bytes, earliest, options_, client_, put);
 }
 
 }  // namespace kvn::sim

@@ -3,7 +3,6 @@
 // A master that disconnects may connect again; the device keeps its state.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -33,17 +32,13 @@ class TcpTransport final : public SimLine {
  private:
   void run(RtuSlave& slave);
   void dropClient();
-  bool sleepUntil(Clock::time_point deadline);
-  void writeAll(const std::uint8_t* data, std::size_t n);
 
   const LineOptions options_;
   const std::string noLink_;
   std::string devicePath_;
   int listener_ = -1;
   int client_ = -1;
-  int wakeRead_ = -1;  // written once by stop(): wakes every wait of the line thread
-  int wakeWrite_ = -1;
-  std::atomic<bool> stopping_{false};
+  LineWake wake_;  // stop() ends every wait of the line thread through it
   std::thread thread_;
 };
 
