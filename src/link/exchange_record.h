@@ -38,4 +38,8 @@ struct ExchangeRecord {
   std::array<std::uint8_t, kFrameSize> answer{};
 };
 
+// The record's verdict on a judged answer (AnswerFault::None is Good). The one mapping between the
+// two: kvnctl's failure messages and the window's error counts go through it as the records do.
+ExchangeVerdict VerdictFor(AnswerFault fault);
+
 }  // namespace kvn
