@@ -221,11 +221,13 @@ void LinkEngine::Record(const SerialPort& port, const CommandSpec& command, std:
   record.detail = detail;
   std::memcpy(record.request.data(), bufferTx_, requestLength);
   std::memcpy(record.answer.data(), bufferRx_, received);
+  // A write that gave up early leaves the port's moment of the previous frame.
+  LineClock::time_point sent = port.sentAt();
+  if (sent < times.start) sent = std::max(times.written, times.start + WireTime(requestLength, baud_));
+  record.sentMicros = duration_cast<microseconds>(sent - times.start).count();
   if (received > 0) {
-    LineClock::time_point sent = port.sentAt();
-    if (sent == LineClock::time_point{}) sent = std::max(times.written, times.start + WireTime(requestLength, baud_));
     LineClock::time_point last = port.lastByteAt();
-    if (last == LineClock::time_point{}) last = times.readEnd;
+    if (last < times.start) last = times.readEnd;
     // Bytes that came at all took some time; a coarse clock must not make it 0 or less.
     record.responseMicros = std::max<std::int64_t>(1, duration_cast<microseconds>(last - sent).count());
   }
