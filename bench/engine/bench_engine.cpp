@@ -19,7 +19,7 @@
 
 #include "link/commands.h"
 #include "link/engine.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -58,7 +58,7 @@ struct Run {
   kvn::sim::Simulator sim;
   kvn::LinkState state;
   kvn::LinkEngine engine{state};
-  kvn::TickThread ticks{state};
+  kvn::TickClock ticks{state};
   Counter counter;
 
   explicit Run(int pollInterval, const kvn::sim::SimOptions& options = {}) : sim(options) {
@@ -145,7 +145,7 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
     {
       kvn::LinkState state;
       kvn::LinkEngine engine{state};
-      kvn::TickThread ticks{state};
+      kvn::TickClock ticks{state};
       Counter counter;
       state.pollInterval = 0;
       state.mainWnd.set(&counter);
