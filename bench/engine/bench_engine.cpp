@@ -24,7 +24,7 @@
 #include "link/engine.h"
 #include "link/exchange_log.h"
 #include "link/link_statistics.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -90,7 +90,7 @@ struct Run {
   kvn::sim::Simulator sim;
   kvn::LinkState state;
   kvn::LinkEngine engine{state};
-  kvn::TickThread ticks{state};
+  kvn::TickClock ticks{state};
   Counter counter;
   std::unique_ptr<Recording> recording;
 
@@ -182,7 +182,7 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
     for (const bool record : {false, true}) {
       kvn::LinkState state;
       kvn::LinkEngine engine{state};
-      kvn::TickThread ticks{state};
+      kvn::TickClock ticks{state};
       Counter counter;
       state.pollInterval = 0;
       state.mainWnd.set(&counter);

@@ -13,7 +13,7 @@
 #include "hexload/flash_loader.h"
 #include "link/commands.h"
 #include "link/engine.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
 #include "tests/support/link_harness.h"
@@ -67,7 +67,7 @@ void FlashLoad(const std::string& path) {
   setenv("KVN_COM1", sim.devicePath().c_str(), 1);
   kvn::LinkState state;
   kvn::LinkEngine engine{state};
-  kvn::TickThread ticks{state};
+  kvn::TickClock ticks{state};
   kvn::test::ResultQueue results;
   Quiet quiet;
   kvn::FlashLoader loader{state, quiet};

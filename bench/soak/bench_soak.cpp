@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "bench/soak/exchange_monitor.h"
 #include "bench/soak/tap_port.h"
 #include "link/commands.h"
@@ -202,7 +202,7 @@ Outcome RunSoak(const Options& options) {
   kvn::LinkState state;
   state.pollInterval = options.pollInterval;
   kvn::soak::LastRead lastRead;
-  kvn::TickThread ticker(state);
+  kvn::TickClock ticker(state);
   kvn::soak::ExchangeMonitor monitor(state, sim, lastRead, ticker, options.exchanges);
   state.mainWnd.set(&monitor);
   kvn::LinkEngine engine(state, [&lastRead] {

@@ -44,7 +44,7 @@ const PolledBlock* FindPolledBlock(int code) {
 }
 
 ExchangeMonitor::ExchangeMonitor(LinkState& state, sim::Simulator& sim, const LastRead& lastRead,
-                                 const TickThread& ticker, std::size_t expectedExchanges)
+                                 const TickClock& ticker, std::size_t expectedExchanges)
     : state_(state), sim_(sim), lastRead_(lastRead), ticker_(ticker) {
   // Reserved up front, so the soak's own bookkeeping does not show as growth of the process.
   exchanges_.reserve(expectedExchanges + 16);

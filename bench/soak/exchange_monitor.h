@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "bench/soak/tap_port.h"
 #include "link/blocks.h"
 #include "link/link_state.h"
@@ -53,7 +53,7 @@ struct MonitorFigures {
 class ExchangeMonitor final : public LinkReceiver {
  public:
   ExchangeMonitor(LinkState& state, sim::Simulator& sim, const LastRead& lastRead,
-                  const TickThread& ticker, std::size_t expectedExchanges);
+                  const TickClock& ticker, std::size_t expectedExchanges);
 
   void post(int code, int flag) override;
 
@@ -75,7 +75,7 @@ class ExchangeMonitor final : public LinkReceiver {
   LinkState& state_;
   sim::Simulator& sim_;
   const LastRead& lastRead_;
-  const TickThread& ticker_;
+  const TickClock& ticker_;
 
   std::mutex mutex_;  // exchanges_ between the engine thread and the waiting main thread
   std::condition_variable started_;

@@ -5,7 +5,7 @@
 #include "kvnctl/event_queue.h"
 #include "link/engine.h"
 #include "link/link_state.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 
 namespace kvn::cli {
 
@@ -25,7 +25,7 @@ class Session {
   QueueReceiver mainWindow_;
   QueueReceiver search_;
   QueueReceiver load_;
-  TickThread ticks_;
+  TickClock ticks_;
   LinkEngine engine_;
   bool started_ = false;
 };

@@ -125,10 +125,10 @@ void LinkEngine::RunLoop(SerialPort& port) {
       currentCommand_ = taken;
       // A command that cuts into a wait lets the rest of that wait run after it, from the count
       // it finds now.
-      resumeDelay_ = state_.delayTicks.load();
+      resumeDelay_ = state_.DelayTicks();
       if (takenSpec->paced && resumeDelay_ != 0) continue;
     } else {
-      resumeDelay_ = state_.delayTicks.load();
+      resumeDelay_ = state_.DelayTicks();
       if (resumeDelay_ != 0) {
         state_.WaitForWork();
         continue;

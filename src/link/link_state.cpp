@@ -9,7 +9,14 @@ void LinkState::Sleep(Ready ready) {
   std::unique_lock lock(wakeMutex_);
   if (ready()) return;
   ++idleCount_;
-  wake_.wait(lock, ready);
+  do {
+    // Nothing ticks on the steady clock: the sleeper wakes itself when its wait ends.
+    if (const std::optional<TickTime> end = WaitEndTime()) {
+      wake_.wait_until(lock, *end);
+    } else {
+      wake_.wait(lock);
+    }
+  } while (!ready());
 }
 
 bool LinkState::PlaceCommand(int code) {
@@ -25,13 +32,54 @@ void LinkState::PlaceFlashCommand(int code) {
 }
 
 bool LinkState::Tick() {
-  int count = delayTicks.load();
-  // A value the engine writes between our load and our store must never be overwritten.
-  while (count != 0 && !delayTicks.compare_exchange_weak(count, count - 1)) {
+  {
+    std::lock_guard lock(tickMutex_);
+    if (origin_) return false;
+    ++drivenTicks_;
+    if (waitEnd_ != drivenTicks_) return false;
   }
-  if (count != 1) return false;
   Wake();
   return true;
+}
+
+int LinkState::DelayTicks() const {
+  std::lock_guard lock(tickMutex_);
+  return static_cast<int>(TicksLeftLocked());
+}
+
+void LinkState::RunOnSteadyClock(TickTime origin) {
+  {
+    std::lock_guard lock(tickMutex_);
+    const long long left = TicksLeftLocked();
+    origin_ = origin;
+    waitEnd_ = NowLocked() + left;
+  }
+  Wake();  // a sleeper without an end time takes the new one
+}
+
+void LinkState::RunOnDrivenTicks() {
+  {
+    std::lock_guard lock(tickMutex_);
+    const long long left = TicksLeftLocked();
+    origin_.reset();
+    waitEnd_ = drivenTicks_ + left;
+  }
+  Wake();
+}
+
+long long LinkState::NowLocked() const {
+  return origin_ ? TicksBy(*origin_, std::chrono::steady_clock::now()) : drivenTicks_;
+}
+
+long long LinkState::TicksLeftLocked() const {
+  const long long left = waitEnd_ - NowLocked();
+  return left > 0 ? left : 0;
+}
+
+std::optional<TickTime> LinkState::WaitEndTime() const {
+  std::lock_guard lock(tickMutex_);
+  if (!origin_) return std::nullopt;
+  return TimeOfTick(*origin_, waitEnd_);
 }
 
 void LinkState::RequestStop() {
@@ -46,16 +94,19 @@ void LinkState::ClearReadFlags() {
   versionRead = false;
 }
 
-void LinkState::SetDelay(int ticks) { delayTicks.store(ticks); }
+void LinkState::SetDelay(int ticks) {
+  std::lock_guard lock(tickMutex_);
+  waitEnd_ = NowLocked() + (ticks > 0 ? ticks : 0);
+}
 
 void LinkState::WaitForWork() {
   Sleep([this] {
-    return stopRequest.load() || nextCommand.load(std::memory_order_relaxed) != 0 || delayTicks.load() == 0;
+    return stopRequest.load() || nextCommand.load(std::memory_order_relaxed) != 0 || DelayTicks() == 0;
   });
 }
 
 void LinkState::WaitForDelay() {
-  Sleep([this] { return stopRequest.load() || delayTicks.load() == 0; });
+  Sleep([this] { return stopRequest.load() || DelayTicks() == 0; });
 }
 
 // Sequentially consistent on both sides: if the engine loaded the old log, its recording_ = true

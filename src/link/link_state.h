@@ -7,11 +7,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "link/blocks.h"
 #include "link/exchange_log.h"
 #include "link/receiver.h"
+#include "link/tick_clock.h"
 
 namespace kvn {
 
@@ -22,7 +24,6 @@ struct LinkState {
   std::atomic<int> baudIndex{1};     // 0 = 9600, otherwise 19200
   std::atomic<int> pollInterval{25};  // ticks of 10 ms between status cycles
   std::atomic<int> nextCommand{0};    // hand-over slot: 0 = nothing placed
-  std::atomic<int> delayTicks{0};     // remaining wait in ticks of 10 ms
   std::atomic<bool> stopRequest{false};
   // Bytes the port delivered in the last failed exchange, written before (CMD_ErrorSIO, code) is
   // posted: 0 means the controller was silent, more that it answered wrongly.
@@ -98,9 +99,15 @@ struct LinkState {
   void PlaceFlashCommand(int code);
   void SetTransferActive(bool active) { transferActive_.store(active); }
   bool TransferActive() const { return transferActive_.load(); }
-  // The 10 ms tick: one atomic decrement of delayTicks unless it is 0. True when this tick ended
-  // the wait.
+  // Driven ticks (tests): one tick of 10 ms goes by. True when this tick ended the wait. Ignored
+  // while the ticks follow the steady clock.
   bool Tick();
+  // The ticks left of the engine's wait, 0 when none runs; read off the tick it ends at.
+  int DelayTicks() const;
+  // Where the ticks come from (see tick_clock.h): the steady clock on the grid from `origin`, or
+  // ticks driven by hand. A running wait keeps the ticks it had left across the change.
+  void RunOnSteadyClock(TickTime origin);
+  void RunOnDrivenTicks();
   // Asks a running engine to stop at the top of its next pass.
   void RequestStop();
   void ClearReadFlags();
@@ -111,11 +118,12 @@ struct LinkState {
     to = from;
   }
 
-  // Engine side: sets delayTicks and returns at once.
+  // Engine side: starts a wait of `ticks` ticks (none for 0 or less) and returns at once.
   void SetDelay(int ticks);
-  // Blocks until a command is placed, delayTicks is 0 or a stop is requested. Never spins.
+  // Blocks until a command is placed, the wait has run out or a stop is requested. Never spins:
+  // on the steady clock it sleeps until the time of the wait's last tick.
   void WaitForWork();
-  // Blocks until delayTicks is 0 or a stop is requested; ignores placed commands.
+  // Blocks until the wait has run out or a stop is requested; ignores placed commands.
   void WaitForDelay();
   // How often the engine has gone to sleep in one of the waits: a test that drives the ticks
   // waits for it to grow to know that the engine has done all it can.
@@ -125,6 +133,16 @@ struct LinkState {
   void Wake();
   template <typename Ready>
   void Sleep(Ready ready);
+  long long NowLocked() const;
+  long long TicksLeftLocked() const;
+  // When the running wait ends on the steady clock; none with driven ticks.
+  std::optional<TickTime> WaitEndTime() const;
+
+  // tickMutex_ guards the tick clock and the wait; it is taken after wakeMutex_, never before.
+  mutable std::mutex tickMutex_;
+  std::optional<TickTime> origin_;  // set: the steady clock; none: driven ticks
+  long long drivenTicks_ = 0;
+  long long waitEnd_ = 0;  // the tick at which the engine's wait ends
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   std::atomic<unsigned> idleCount_{0};

@@ -16,7 +16,6 @@ bool Shows(const QLabel& label, const LabelColours& colours) {
 
 QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
 
-// The live labels are repainted several times a second; only a change of colour touches them.
 void PaintLabel(QLabel& label, std::optional<LabelColours> colours) {
   if (!colours) {
     if (!label.autoFillBackground()) return;
@@ -30,6 +29,10 @@ void PaintLabel(QLabel& label, std::optional<LabelColours> colours) {
   palette.setColor(QPalette::WindowText, ToQColor(colours->text));
   label.setPalette(palette);
   label.setAutoFillBackground(true);
+}
+
+void ShowText(QLabel& label, const QString& text) {
+  if (label.text() != text) label.setText(text);
 }
 
 }  // namespace kvn

@@ -383,21 +383,21 @@ void CPMXDlg::DoResultWork(ResultWork work) {
 
 void CPMXDlg::ShowCommand(int code, const char* name) {
   shownCommand_ = code;
-  commandLabel_->setText(QString::fromUtf8(name));
+  ShowText(*commandLabel_, QString::fromUtf8(name));
   PaintLabel(*commandLabel_, CommandLabelColours(shownCommand_));
 }
 
 // Until another port is chosen nothing is polled; the label says so instead of keeping the last
 // command shown.
 void CPMXDlg::ShowPortNotOpen() {
-  commandLabel_->setText(QString::fromUtf8(kPortNotOpenText));
+  ShowText(*commandLabel_, QString::fromUtf8(kPortNotOpenText));
   PaintLabel(*commandLabel_, CommandLabelColours(CMD_ErrorSIO));
 }
 
-void CPMXDlg::CountReply() { replyCounter_->setText(QString::number(++replyCount_)); }
+void CPMXDlg::CountReply() { ShowText(*replyCounter_, QString::number(++replyCount_)); }
 
 void CPMXDlg::CountLinkError() {
-  linkErrorCounter_->setText(QString::number(++linkErrorCount_));
+  ShowText(*linkErrorCounter_, QString::number(++linkErrorCount_));
 }
 
 void CPMXDlg::UpdateStatusView() {
@@ -411,13 +411,13 @@ void CPMXDlg::UpdateStatusView() {
 
   const auto indicators = OutputIndicators(status);
   for (int i = 0; i < kOutputCount; ++i) {
-    outputs_[i]->setText(QString::fromUtf8(indicators[i].text));
+    ShowText(*outputs_[i], QString::fromUtf8(indicators[i].text));
     PaintLabel(*outputs_[i], OutputIndicatorColours(indicators[i].on));
   }
   channelList_->refresh(
       ChannelRows(status, state_.regulationCopy, state_.calibrationCopy, ListFill::Refresh));
   inputList_->refresh(InputRows(status, state_.regulationCopy, ListFill::Refresh));
-  alarmLine_->setText(QString::fromUtf8(AlarmText(status)));
+  ShowText(*alarmLine_, QString::fromUtf8(AlarmText(status)));
   PaintLabel(*alarmLine_, AlarmLineColours(status));
 }
 
@@ -430,10 +430,10 @@ void CPMXDlg::ShowNoReadings() {
       ChannelRows(status, state_.regulationCopy, state_.calibrationCopy, ListFill::SetUp)));
   inputList_->refresh(WithoutReadings(InputRows(status, state_.regulationCopy, ListFill::SetUp)));
   for (QLabel* output : outputs_) {
-    output->clear();
+    ShowText(*output, QString());
     PaintLabel(*output, OutputIndicatorColours(false));
   }
-  alarmLine_->setText(QString::fromUtf8(kAlarmLineInitialText));
+  ShowText(*alarmLine_, QString::fromUtf8(kAlarmLineInitialText));
   PaintLabel(*alarmLine_, std::nullopt);
 }
 
@@ -448,7 +448,7 @@ void CPMXDlg::ForgetBlocksAfterRestart() {
 void CPMXDlg::ShowVersion() {
   VersionBlock version;
   state_.CopyBlock(state_.versionData, version);
-  versionLine_->setText(QString::fromStdString(VersionText(version)));
+  ShowText(*versionLine_, QString::fromStdString(VersionText(version)));
 }
 
 }  // namespace kvn

@@ -11,7 +11,7 @@
 #include "app/messages.h"
 #include "link/engine.h"
 #include "link/link_state.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "present/outputs.h"
 #include "present/poll_line.h"
 #include "ui/main/dialog_units.h"
@@ -96,9 +96,9 @@ class CPMXDlg : public QDialog {
   FileCommands files_;
   LinkEventPoster poster_;
   LinkEngine engine_;
-  // The engine's 10 ms tick. A thread of its own rather than a QTimer: 100 wake-ups a second of
-  // the window's event loop cost most of the window's CPU time, a sleeping thread almost none.
-  TickThread tick_{state_};
+  // The engine's 10 ms ticks, read off the steady clock rather than delivered by a QTimer or a
+  // thread: the engine wakes only when its wait ends, the event loop not at all.
+  TickClock tick_{state_};
 
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;

@@ -35,6 +35,7 @@ ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIc
 void ReportList::setUp(const std::vector<ListRow>& rows) {
   setColumns();
   setRowCount(static_cast<int>(rows.size()));
+  textAdvances_.assign(rows.size(), std::vector<int>(static_cast<std::size_t>(columnCount()), 0));
   for (int row = 0; row < rowCount(); ++row) {
     for (int column = 0; column < columnCount(); ++column) {
       auto* item = new QTableWidgetItem;
@@ -51,9 +52,9 @@ void ReportList::setUp(const std::vector<ListRow>& rows) {
 
 void ReportList::refresh(const std::vector<ListRow>& rows) {
   const int count = qMin(rowCount(), static_cast<int>(rows.size()));
-  bool changed = false;
-  for (int row = 0; row < count; ++row) changed = setRow(row, rows[row]) || changed;
-  if (changed) fitColumns();
+  bool widthChanged = false;
+  for (int row = 0; row < count; ++row) widthChanged = setRow(row, rows[row]) || widthChanged;
+  if (widthChanged) fitColumns();
 }
 
 bool ReportList::viewportEvent(QEvent* event) {
@@ -63,6 +64,24 @@ bool ReportList::viewportEvent(QEvent* event) {
     if (resize->size().width() != resize->oldSize().width()) fitColumns();
   }
   return handled;
+}
+
+void ReportList::changeEvent(QEvent* event) {
+  QTableWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    measureAll();
+    fitColumns();
+  }
+}
+
+void ReportList::measureAll() {
+  for (int row = 0; row < rowCount() && row < static_cast<int>(textAdvances_.size()); ++row) {
+    for (int column = 0; column < columnCount(); ++column) {
+      if (const QTableWidgetItem* cell = item(row, column)) {
+        textAdvances_[row][column] = fontMetrics().horizontalAdvance(cell->text());
+      }
+    }
+  }
 }
 
 void ReportList::fitColumns() {
@@ -86,10 +105,8 @@ int ReportList::neededWidth(int column) const {
     needed = horizontalHeader()->fontMetrics().horizontalAdvance(head->text()) + headMargin;
   }
   const int image = column == 0 ? iconSize().width() + textMargin : 0;
-  for (int row = 0; row < rowCount(); ++row) {
-    if (const QTableWidgetItem* cell = item(row, column)) {
-      needed = qMax(needed, fontMetrics().horizontalAdvance(cell->text()) + textMargin + image);
-    }
+  for (const std::vector<int>& advances : textAdvances_) {
+    needed = qMax(needed, advances[static_cast<std::size_t>(column)] + textMargin + image);
   }
   return needed;
 }
@@ -105,23 +122,25 @@ void ReportList::setColumns() {
 }
 
 bool ReportList::setRow(int row, const ListRow& content) {
-  bool changed = false;
+  bool widthChanged = false;
   const int cells = qMin(columnCount(), static_cast<int>(content.cells.size()));
   for (int column = 0; column < cells; ++column) {
     QTableWidgetItem* cell = item(row, column);
     const QString text = QString::fromStdString(content.cells[column]);
     if (cell->text() != text) {
       cell->setText(text);
-      changed = true;
+      int& advance = textAdvances_[row][column];
+      const int measured = fontMetrics().horizontalAdvance(text);
+      widthChanged = widthChanged || measured != advance;
+      advance = measured;
     }
   }
   QTableWidgetItem* first = item(row, 0);
   if (first->data(kImageRole).toInt() != content.image) {
     first->setData(kImageRole, content.image);
     first->setIcon(images_.at(static_cast<std::size_t>(content.image)));
-    changed = true;
   }
-  return changed;
+  return widthChanged;
 }
 
 }  // namespace kvn

@@ -19,24 +19,32 @@ class ReportList : public QTableWidget {
 
   // Inserts the columns and the rows; the columns are sized from the list's width and their texts.
   void setUp(const std::vector<ListRow>& rows);
-  // Rewrites texts and images of the rows set up before; writes only what changed.
+  // Rewrites texts and images of the rows set up before; writes only what changed, and fits the
+  // columns again only when a text's width changed.
   void refresh(const std::vector<ListRow>& rows);
 
  protected:
   // The columns fit again whenever the room for them changes: a resize, or a scroll bar that
   // comes or goes.
   bool viewportEvent(QEvent* event) override;
+  // Another font measures every text anew.
+  void changeEvent(QEvent* event) override;
 
  private:
   void setColumns();
   // The columns' widths by their rules, widened where a text would be cut.
   void fitColumns();
   int neededWidth(int column) const;
-  // True when a text or the image changed.
+  // True when a text changed its width: only then may the columns have to fit again.
   bool setRow(int row, const ListRow& content);
+  void measureAll();
 
   std::span<const ListColumn> columns_;
   const std::array<QIcon, 4>& images_;
+  // The advance of every cell's text, [row][column], measured when the text changes: the lists
+  // are refreshed at every status read, and shaping every text again each time to fit the columns
+  // cost most of the window's time.
+  std::vector<std::vector<int>> textAdvances_;
 };
 
 }  // namespace kvn

@@ -103,7 +103,7 @@ TEST_F(EngineSimTest, ACommandCutsIntoTheWaitAndTheWaitResumes) {
   state.dOutValues = 0x21;
   ticks.Place(CMD_SetDOuts);
   EXPECT_EQ(Commands(), (Names{"outputs"}));
-  EXPECT_EQ(state.delayTicks.load(), 15);
+  EXPECT_EQ(state.DelayTicks(), 15);
   ticks.Tick(15);
   EXPECT_EQ(Commands(), (Names{"status"}));
   std::lock_guard lock(state.linkLock);
@@ -141,11 +141,11 @@ TEST_F(EngineSimTest, EachInjectedFaultOnTheStatusReadTakesTheFailurePath) {
   for (std::string_view kind : {"bad-crc", "other-address", "exception", "truncated"}) {
     mainWnd.take();
     sim.faults().add(*sim::ParseFaultRule(std::string(kind) + "@status:1", nullptr));
-    ticks.Tick(state.delayTicks.load());
+    ticks.Tick(state.DelayTicks());
     EXPECT_EQ(mainWnd.take(), (std::vector<Post>{{CMD_ReadStatus, 0}, {CMD_ErrorSIO, CMD_ReadStatus}})) << kind;
     EXPECT_GT(state.lastFailureBytes.load(), 0) << kind;
     ticks.Tick(100);  // status and the four block reads again
-    ticks.Tick(state.delayTicks.load());
+    ticks.Tick(state.DelayTicks());
   }
 }
 

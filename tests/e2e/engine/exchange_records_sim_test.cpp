@@ -83,7 +83,7 @@ TEST_F(ExchangeRecordsSimTest, EachInjectedFaultIsOneRecordWithItsVerdictAndTheB
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     sim->faults().add(*sim::ParseFaultRule(std::string(c.kind) + "@status:1", nullptr));
-    ticks.Tick(state.delayTicks.load());
+    ticks.Tick(state.DelayTicks());
     const std::vector<ExchangeRecord> records = Drained();
     ASSERT_EQ(records.size(), 1u);
     const ExchangeRecord& record = records[0];
@@ -121,10 +121,12 @@ TEST_F(ExchangeRecordsSimTest, EachInjectedFaultIsOneRecordWithItsVerdictAndTheB
         EXPECT_GT(record.answerLength, 0u);
         EXPECT_NE(answer[0], 0x70);
     }
-    if (record.answerLength > 0) EXPECT_GT(record.responseMicros, 0);
+    if (record.answerLength > 0) {
+      EXPECT_GT(record.responseMicros, 0);
+    }
     if (c.kind == "late") std::this_thread::sleep_for(300ms);  // its answer passes before the next request
     ticks.Tick(100);  // the pause, then status and the four block reads again
-    ticks.Tick(state.delayTicks.load());
+    ticks.Tick(state.DelayTicks());
     Drained();
   }
 }

@@ -8,7 +8,7 @@
 #include "hexload/flash_loader.h"
 #include "link/commands.h"
 #include "link/engine.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "sim/simulator.h"
 #include "tests/support/link_harness.h"
 #include "tests/support/hex_file.h"
@@ -60,7 +60,7 @@ class FlashLoadSimTest : public ::testing::Test {
   sim::Simulator sim;
   LinkState state;
   LinkEngine engine{state};
-  TickThread ticker{state};
+  TickClock ticker{state};
   ResultQueue queue;
   Shown shown;
   FlashLoader loader{state, shown};

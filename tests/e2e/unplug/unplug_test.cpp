@@ -21,7 +21,7 @@
 #include "hexload/flash_loader.h"
 #include "link/commands.h"
 #include "link/engine.h"
-#include "link/tick_thread.h"
+#include "link/tick_clock.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
 #include "tests/support/link_harness.h"
@@ -152,7 +152,7 @@ class UnplugTest : public ::testing::Test {
   std::unique_ptr<sim::Simulator> sim;
   LinkState state;
   LinkEngine engine{state};
-  TickThread ticker{state};
+  TickClock ticker{state};
   Recorder mainWnd;
   ResultQueue loadResults;
   Shown shown;

@@ -13,6 +13,7 @@
 #include "tests/support/link_harness.h"
 #include "link/commands.h"
 #include "link/exchange_log.h"
+#include "link/tick_clock.h"
 
 namespace kvn::test {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(EngineTest, ACommandCutsIntoTheWaitAndTheRestOfTheWaitFollows) {
   state.dOutValues = 0x01;
   Place(CMD_SetDOuts);
   EXPECT_EQ(NewRequests(), (std::vector<Request>{{0x10, 0x1002}}));
-  EXPECT_EQ(state.delayTicks.load(), 15);
+  EXPECT_EQ(state.DelayTicks(), 15);
   Tick(14);
   EXPECT_TRUE(NewRequests().empty());
   Tick();
@@ -144,7 +145,7 @@ TEST_F(EngineTest, AFlashCommandWaitsForTheDelayToRunOut) {
   EXPECT_TRUE(NewRequests().empty());
   Tick();
   EXPECT_EQ(NewRequests(), (std::vector<Request>{{0x10, 0x8000}}));
-  EXPECT_EQ(state.delayTicks.load(), 10);
+  EXPECT_EQ(state.DelayTicks(), 10);
 }
 
 TEST_F(EngineTest, AFailedExchangeClearsTheFlagsPausesOneSecondAndStartsOver) {
@@ -155,7 +156,7 @@ TEST_F(EngineTest, AFailedExchangeClearsTheFlagsPausesOneSecondAndStartsOver) {
   EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
   EXPECT_EQ(mainWnd.take(), (std::vector<Post>{{CMD_ReadStatus, 0}, {CMD_ErrorSIO, CMD_ReadStatus}}));
   EXPECT_FALSE(state.calibrationRead || state.regulationRead || state.settingsRead || state.versionRead);
-  EXPECT_EQ(state.delayTicks.load(), 100);
+  EXPECT_EQ(state.DelayTicks(), 100);
   EXPECT_EQ(state.lastFailureBytes.load(), 0) << "a silent controller";
 
   device.silentAt.clear();
@@ -229,7 +230,7 @@ TEST_F(EngineTest, WritesCarryTheirArgumentsInWireOrder) {
     EXPECT_EQ(Crc16(frame.data(), frame.size() - 2), frame[frame.size() - 2] | frame[frame.size() - 1] << 8);
   }
   EXPECT_FALSE(state.versionRead) << "a serial number write asks for the version again";
-  EXPECT_EQ(state.delayTicks.load(), 50);
+  EXPECT_EQ(state.DelayTicks(), 50);
 }
 
 TEST_F(EngineTest, ASettingsWriteSendsTheConvertedSendBufferAndTwoZeros) {
@@ -329,7 +330,7 @@ TEST_F(EngineTest, FlashCommandsUseTheRecordAndReportToTheLoadReceiverFirst) {
   EXPECT_EQ(Bytes(frame.begin() + 2, frame.begin() + 9), (Bytes{0x80, 0x48, 0x00, 0x01, 0x02, 0x7B, 0x80}));
   EXPECT_EQ(line->timeouts.back(), 1000);
   EXPECT_EQ(Bytes(state.readBack.begin(), state.readBack.end()), device.flashBlock);
-  EXPECT_EQ(state.delayTicks.load(), 1);
+  EXPECT_EQ(state.DelayTicks(), 1);
 
   EXPECT_EQ(NewRequests(), (std::vector<Request>{{0x10, 0x8000}, {0x10, 0x8041}, {0x10, 0x8048}}))
       << "each flash command takes the place of the status read";
@@ -337,7 +338,7 @@ TEST_F(EngineTest, FlashCommandsUseTheRecordAndReportToTheLoadReceiverFirst) {
   EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
   const std::size_t beforeErase = line->writtenCount();
   Place(CMD_EraseCRC);
-  EXPECT_EQ(state.delayTicks.load(), 200);
+  EXPECT_EQ(state.DelayTicks(), 200);
   std::lock_guard lock(orderMutex);
   ASSERT_EQ(order.size(), 4u);
   EXPECT_EQ(order[0].substr(0, 11), "load 129,1 ");
@@ -354,7 +355,7 @@ TEST_F(EngineTest, AFlashCommandWithoutAnAnswerTellsTheLoadReceiverThenTakesTheF
   Tick(25);
   EXPECT_EQ(loadWnd.take(), (std::vector<Post>{{CMD_WritePage, 0}}));
   EXPECT_EQ(mainWnd.take(), (std::vector<Post>{{CMD_WritePage, 0}, {CMD_ErrorSIO, CMD_WritePage}}));
-  EXPECT_EQ(state.delayTicks.load(), 100);
+  EXPECT_EQ(state.DelayTicks(), 100);
 }
 
 TEST_F(EngineTest, TheNameReadReportsOnlyToTheSearchReceiverAndNeverFails) {
@@ -423,6 +424,30 @@ TEST_F(EngineTest, StopWaitsForTheReadInProgressThenRestoresAndClosesThePort) {
   EXPECT_EQ(line->closes, 1);
   EXPECT_FALSE(state.engineRunning);
   EXPECT_FALSE(state.stopRequest);
+}
+
+// On the steady clock nobody ticks: the engine wakes itself for the first cycle, sleeps through
+// the poll wait, and a command or a stop still reach it there.
+TEST_F(EngineTest, OnTheSteadyClockTheEngineRunsItsWaitsAloneAndACommandOrAStopCutsIn) {
+  state.pollInterval = 1000000;
+  TickClock clock(state);
+  clock.Start();
+  ASSERT_TRUE(engine.Start());
+  auto awaitRequests = [this](std::size_t count, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (line->writtenCount() < count) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << what;
+      std::this_thread::sleep_for(1ms);
+    }
+  };
+  awaitRequests(9, "the start wait never ended");
+  ASSERT_TRUE(state.PlaceCommand(CMD_ReadVersion));
+  awaitRequests(10, "the command did not cut into the poll wait");
+  EXPECT_EQ(Requests().back(), kVersion);
+  EXPECT_GT(state.DelayTicks(), 0) << "the rest of the poll wait follows the command";
+  engine.Stop();
+  EXPECT_EQ(line->closes, 1);
+  EXPECT_EQ(line->writtenCount(), 10u);
 }
 
 TEST_F(EngineTest, AStopDuringTheStartWaitNeedsNoTicks) {
