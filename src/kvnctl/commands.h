@@ -31,5 +31,6 @@ int RunFlash(const Context& context);
 int RunSearch(const Context& context);
 int RunReboot(const Context& context);
 int RunResetAlarms(const Context& context);
+int RunLog(const Context& context);
 
 }  // namespace kvn::cli

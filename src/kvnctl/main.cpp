@@ -32,6 +32,7 @@ int Run(const Context& context) {
     case Command::Search: return RunSearch(context);
     case Command::Reboot: return RunReboot(context);
     case Command::ResetAlarms: return RunResetAlarms(context);
+    case Command::Log: return RunLog(context);
   }
   return kExitUsage;
 }

@@ -30,6 +30,7 @@ constexpr CommandEntry kCommands[] = {
     {"search", Command::Search, "Find the controller's bus address.", 0},
     {"reboot", Command::Reboot, "Restart the controller (the main menu's command).", 30},
     {"reset-alarms", Command::ResetAlarms, "Reset the controller's alarms (the main menu's command).", 30},
+    {"log", Command::Log, "Write every status read to a CSV file (JSON lines with --json).", 0},
 };
 
 struct BlockEntry {
@@ -45,10 +46,15 @@ constexpr BlockEntry kBlocks[] = {
 };
 
 // The options of single commands, for the message that names the command that does not take one.
-constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force"};
+constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--interval",
+                                                 "--duration"};
 
 // Options whose value may follow as the next argument.
-constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "--timeout", "--from"};
+constexpr std::string_view kValueOptions[] = {"--port",    "--baud",     "--address", "--timeout",
+                                               "--from",    "--interval", "--duration"};
+
+// The longest pause between status reads that log takes, in milliseconds: ten minutes.
+constexpr std::int64_t kLongestLogInterval = 600000;
 
 // Controllers answer at 1..F7; 0 is the broadcast address, which no controller answers.
 constexpr unsigned kHighestControllerAddress = 0xF7;
@@ -181,6 +187,15 @@ class CommandLine {
                        ->add_option("--from", from_.value,
                                     "the first address to probe, hexadecimal (default: --address)")
                        ->option_text("HEX");
+    CLI::App* log = Subcommand(Command::Log);
+    AddArgument(Command::Log, "FILE", "the log file, created or emptied");
+    log->add_flag("--json", json_, "write JSON lines instead of CSV");
+    interval_.option = log->add_option("--interval", interval_.value,
+                                       "pause between status reads in ms, rounded to 10 ms (default 250)")
+                           ->option_text("MS");
+    duration_.option =
+        log->add_option("--duration", duration_.value, "stop after this many seconds (default: at Ctrl+C)")
+            ->option_text("S");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -223,7 +238,8 @@ class CommandLine {
 
   static bool TakesArgument(const CommandEntry& entry) {
     return entry.command == Command::Read || entry.command == Command::Backup ||
-           entry.command == Command::Restore || entry.command == Command::Flash;
+           entry.command == Command::Restore || entry.command == Command::Flash ||
+           entry.command == Command::Log;
   }
 
   static ParsedOptions Text(std::string text) { return {std::nullopt, std::move(text), {}}; }
@@ -286,6 +302,19 @@ class CommandLine {
       if (*from > 0xFF) return "--from " + *text + " is above FF, the highest bus address";
       options_.from = static_cast<std::uint8_t>(*from);
     }
+    if (const auto text = interval_.Given()) {
+      const bool digits = !text->empty() && std::all_of(text->begin(), text->end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      const std::int64_t ms = digits ? ParseDecimalInteger(*text) : -1;
+      if (ms < 0 || ms > kLongestLogInterval)
+        return "--interval needs a whole number of milliseconds, 0 to " + std::to_string(kLongestLogInterval);
+      options_.intervalMs = static_cast<int>(ms);
+    }
+    if (const auto text = duration_.Given()) {
+      options_.durationSeconds = ParseSeconds(*text);
+      if (!options_.durationSeconds) return "--duration needs a number of seconds, 0 or more";
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
@@ -307,7 +336,7 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_;
+  TextOption port_, baud_, address_, timeout_, from_, interval_, duration_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;
@@ -324,6 +353,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments) {
 std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& options) {
   double seconds = EntryOf(options.command).defaultTimeLimit;
   if (options.watch) seconds = 0;  // a watch runs until Ctrl+C
+  if (options.durationSeconds) seconds = *options.durationSeconds;
   if (options.timeoutSeconds) seconds = *options.timeoutSeconds;
   if (seconds <= 0) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
