@@ -106,6 +106,12 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"restore", "a.sav", "b.sav"}, "restore takes one argument"},
       {{"reboot", "now"}, "reboot takes no argument"},
       {{"status", "reboot"}, "status takes no argument"},
+      {{"log"}, "log takes one argument"},
+      {{"status", "--interval", "100"}, "status does not take --interval"},
+      {{"log", "a.csv", "--interval", "-5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--interval", "2.5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--interval", "600001"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--duration", "1,5"}, "--duration needs a number of seconds, 0 or more"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -146,6 +152,21 @@ TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
   EXPECT_EQ(TimeLimit(Accepted({"flash", "f.hex"})), std::nullopt);
   EXPECT_EQ(TimeLimit(Accepted({"search", "--timeout", "2"})), seconds(2));
   EXPECT_EQ(TimeLimit(Accepted({"backup", "f.sav", "--timeout", "0"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"log", "f.csv"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"log", "f.csv", "--duration", "90"})), seconds(90));
+}
+
+TEST(Options, LogTakesItsFileTheFormatThePauseAndTheDuration) {
+  const Options log = Accepted({"--interval", "100", "log", "trend.csv", "--json", "--duration", "2.5"});
+  EXPECT_EQ(log.command, Command::Log);
+  EXPECT_EQ(log.file, "trend.csv");
+  EXPECT_TRUE(log.json);
+  EXPECT_EQ(log.intervalMs, 100);
+  EXPECT_EQ(log.durationSeconds, 2.5);
+  const Options plain = Accepted({"log", "trend.csv"});
+  EXPECT_FALSE(plain.json);
+  EXPECT_EQ(plain.intervalMs, std::nullopt);
+  EXPECT_EQ(plain.durationSeconds, std::nullopt);
 }
 
 }  // namespace
