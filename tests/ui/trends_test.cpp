@@ -52,7 +52,7 @@ int PixelsOf(QCustomPlot* plot, Rgb colour) {
   return count;
 }
 
-// Two seconds of reads in the one-minute view: a line some 25 pixels long, two pixels wide.
+// Three seconds of reads in the one-minute view: a line some 40 pixels long.
 constexpr int kSeriesPixels = 20;
 
 }  // namespace
@@ -102,7 +102,7 @@ void TrendsTest::menuOpensANonModalWindowThatDrawsEveryChannel() {
   QCOMPARE(trends->windowTitle(), QString::fromUtf8("Тренды"));
   // The main window goes on polling while the trends window is open.
   const int replies = w_->label("replyCounter")->text().toInt();
-  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 8, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 12, kWait);
   QVERIFY(w_->label("replyCounter")->text().toInt() > replies);
 
   const auto series = TrendSeriesTable();
@@ -115,7 +115,7 @@ void TrendsTest::menuOpensANonModalWindowThatDrawsEveryChannel() {
 void TrendsTest::legendUnitPauseAndCursorChangeWhatIsShown() {
   CTrendsDlg* trends = OpenTrends();
   QVERIFY(trends != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 8, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 12, kWait);
   const Rgb first = TrendSeriesTable()[0].colour;
 
   QVERIFY(PixelsOf(trends->plot(), first) > kSeriesPixels);

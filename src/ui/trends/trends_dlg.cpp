@@ -44,8 +44,8 @@ CTrendsDlg::CTrendsDlg(TrendRecorder& recorder, MessageSink& messages, QWidget* 
   connect(&recorder_, &TrendRecorder::sampleAdded, this, [this] {
     if (!isVisible()) return;  // a hidden window catches up when it is shown again
     TakeNewSamples();
-    if (following_) FollowNewest();
-    ReplotIfShown();
+    const bool axesMoved = following_ && FollowNewest();
+    ReplotIfWorthIt(axesMoved);
   });
 }
 
@@ -94,6 +94,9 @@ void CTrendsDlg::BuildControls() {
 void CTrendsDlg::BuildPlot() {
   // Plain lines: antialiasing several thousand points per series costs more than it shows.
   plot_->setNotAntialiasedElements(QCP::aeAll);
+  // Solid grid lines: the default dotted ones take longer to draw than the series.
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
+    axis->grid()->setPen(QPen(QColor(225, 225, 225), 0, Qt::SolidLine));
   auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
   ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
   ticker->setDateTimeSpec(Qt::LocalTime);
@@ -108,7 +111,7 @@ void CTrendsDlg::BuildPlot() {
     QCPAxis* valueAxis = s == kFrequencySeries ? plot_->yAxis2 : plot_->yAxis;
     QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
     graph->setName(QString::fromUtf8(series[s].name));
-    graph->setPen(QPen(ColourOf(series[s].colour), 2));
+    graph->setPen(QPen(ColourOf(series[s].colour), 1));
     graphs_[s] = graph;
   }
   plot_->legend->setVisible(true);
@@ -140,7 +143,7 @@ void CTrendsDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   Reload();
   if (following_) FollowNewest();
-  plot_->replot();
+  Replot();
 }
 
 // Every graph afresh from the history: on showing the window and on a change of unit.
@@ -174,33 +177,50 @@ void CTrendsDlg::TakeNewSamples() {
   plotted_ = ring.pushed();
 }
 
-void CTrendsDlg::FollowNewest() {
+bool CTrendsDlg::FollowNewest() {
   const TrendRing& ring = recorder_.ring();
   const double newest = ring.empty() ? Seconds(QDateTime::currentMSecsSinceEpoch()) : Seconds(ring.newest().timeMs);
   movingRange_ = true;
   plot_->xAxis->setRange(newest - spanMinutes_ * 60.0, newest);
   movingRange_ = false;
-  FitValueAxes();
+  return FitValueAxes();
 }
 
-void CTrendsDlg::ReplotIfShown() {
+// Drawing every read of an hour-long view would redraw the same pixels: the view moves by a pixel
+// only every few seconds there. A read is drawn when it lies a pixel or more right of the newest
+// read drawn, or a second after it, or when the value axes have changed.
+void CTrendsDlg::ReplotIfWorthIt(bool axesMoved) {
   const TrendRing& ring = recorder_.ring();
+  if (ring.empty()) return;
+  const double newest = Seconds(ring.newest().timeMs);
+  const QCPRange keys = plot_->xAxis->range();
   // A paused view that does not show the newest time has nothing new to draw.
-  if (!following_ && !ring.empty() && !plot_->xAxis->range().contains(Seconds(ring.newest().timeMs))) return;
-  // At once rather than queued: one replot per status read either way, and a grab right after the
-  // read shows it.
+  if (!following_ && !keys.contains(newest)) return;
+  const double pixelSeconds = keys.size() / std::max(1, plot_->axisRect()->width());
+  const double sinceDrawn = newest - drawnNewest_;
+  if (!axesMoved && sinceDrawn >= 0 && sinceDrawn < pixelSeconds && sinceDrawn < 1.0) return;
+  Replot();
+}
+
+// At once rather than queued: a grab right after a read shows it.
+void CTrendsDlg::Replot() {
+  const TrendRing& ring = recorder_.ring();
+  drawnNewest_ = ring.empty() ? 0.0 : Seconds(ring.newest().timeMs);
   plot_->replot();
 }
 
 // A drag or zoom by the user holds the view where the user put it.
+// The plot redraws itself after the drag or zoom that moved the range.
 void CTrendsDlg::OnUserMovedRange() {
   if (following_) SetFollowing(false);
   FitValueAxes();
 }
 
-// The value axes fit the visible lines in the time shown.
-void CTrendsDlg::FitValueAxes() {
+// The value axes fit the visible lines in the time shown; true when one of them changed.
+bool CTrendsDlg::FitValueAxes() {
   const QCPRange keys = plot_->xAxis->range();
+  const QCPRange channelsBefore = plot_->yAxis->range();
+  const QCPRange frequencyBefore = plot_->yAxis2->range();
   bool foundChannels = false;
   QCPRange channels;
   for (int s = 0; s < kTrendSeriesCount; ++s) {
@@ -218,6 +238,7 @@ void CTrendsDlg::FitValueAxes() {
     }
   }
   if (foundChannels) plot_->yAxis->setRange(PaddedRange(channels));
+  return plot_->yAxis->range() != channelsBefore || plot_->yAxis2->range() != frequencyBefore;
 }
 
 void CTrendsDlg::SetSpan(int index) {
@@ -235,7 +256,7 @@ void CTrendsDlg::SetUnit(TrendUnit unit) {
   }
   Reload();
   FitValueAxes();
-  plot_->replot();
+  Replot();
 }
 
 void CTrendsDlg::SetFollowing(bool following) {
@@ -243,7 +264,7 @@ void CTrendsDlg::SetFollowing(bool following) {
   followButton_->setText(QString::fromUtf8(following ? kPauseText : kFollowText));
   if (following) {
     FollowNewest();
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    Replot();
   }
 }
 
@@ -253,7 +274,7 @@ void CTrendsDlg::SetSeriesVisible(int series, bool visible) {
   if (QCPAbstractLegendItem* item = plot_->legend->itemWithPlottable(graphs_[series]))
     item->setTextColor(visible ? Qt::black : Qt::gray);
   FitValueAxes();
-  plot_->replot(QCustomPlot::rpQueuedReplot);
+  Replot();
 }
 
 void CTrendsDlg::OnMouseMove(QMouseEvent* event) {
@@ -273,7 +294,7 @@ void CTrendsDlg::ShowReadoutAt(double seconds) {
   cursor_->point1->setCoords(Seconds(sample.timeMs), 0);
   cursor_->point2->setCoords(Seconds(sample.timeMs), 1);
   cursor_->setVisible(true);
-  plot_->replot(QCustomPlot::rpQueuedReplot);
+  Replot();
 }
 
 bool CTrendsDlg::SaveCsv(const QString& path) {

@@ -52,10 +52,11 @@ class CTrendsDlg : public QDialog {
   void BuildPlot();
   void Reload();
   void TakeNewSamples();
-  void FollowNewest();
-  void ReplotIfShown();
+  bool FollowNewest();
+  void ReplotIfWorthIt(bool axesMoved);
+  void Replot();
   void OnUserMovedRange();
-  void FitValueAxes();
+  bool FitValueAxes();
   void OnMouseMove(QMouseEvent* event);
   void ChooseCsv();
   void ChoosePng();
@@ -75,6 +76,7 @@ class CTrendsDlg : public QDialog {
   bool following_ = true;
   bool movingRange_ = false;      // the window itself moves the axis, not the user
   std::uint64_t plotted_ = 0;     // the recorder's pushed() count the graphs hold
+  double drawnNewest_ = 0;        // time of the newest read drawn, seconds since 1970
 };
 
 }  // namespace kvn
