@@ -78,6 +78,13 @@ std::string TrendReadout(const TrendSample& sample, TrendUnit unit,
   return text;
 }
 
+std::string SuggestedLogName(std::int64_t timeMs, int utcOffsetMinutes) {
+  // "yyyy-mm-ddThh:mm:ss.mmmZ" without its separators and fraction
+  const std::string iso = IsoTimestamp(timeMs + std::int64_t{utcOffsetMinutes} * 60000);
+  return "kvn-" + iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2) + "-" + iso.substr(11, 2) +
+         iso.substr(14, 2) + iso.substr(17, 2) + ".csv";
+}
+
 std::string LogOpenFailedText(const std::string& path, const std::error_code& why) {
   return "Не удалось создать файл " + path + ": " + LogFileErrorText(why) + ".";
 }

@@ -68,6 +68,9 @@ std::string TrendClockText(std::int64_t timeMs, int utcOffsetMinutes);
 std::string TrendReadout(const TrendSample& sample, TrendUnit unit,
                          std::span<const bool, kTrendSeriesCount> visible, int utcOffsetMinutes);
 
+// The name the log's file dialog proposes: "kvn-20261216-140307.csv" in local time.
+std::string SuggestedLogName(std::int64_t timeMs, int utcOffsetMinutes);
+
 // Messages about log and export files. `why` comes from the file operation.
 std::string LogOpenFailedText(const std::string& path, const std::error_code& why);
 std::string LogWriteFailedText(const std::string& path, std::uint64_t rows, const std::error_code& why);

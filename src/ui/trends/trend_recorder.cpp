@@ -59,7 +59,9 @@ void TrendRecorder::ToggleLogByUser() {
     StopLog();
     return;
   }
-  const QString suggested = QDateTime::currentDateTime().toString(QStringLiteral("'kvn-'yyyyMMdd-HHmmss'.csv'"));
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString suggested =
+      QString::fromStdString(SuggestedLogName(now.toMSecsSinceEpoch(), now.offsetFromUtc() / 60));
   const QString path = QFileDialog::getSaveFileName(owner_, QString::fromUtf8(kLogDialogTitle), suggested,
                                                     QString::fromUtf8(kCsvFilter));
   if (path.isEmpty()) {

@@ -73,6 +73,7 @@ TEST(TrendReadout, LocalClockTimeThenTheVisibleSeries) {
   visible[0] = true;
   EXPECT_EQ(TrendReadout(sample, TrendUnit::Current, visible, -60), "14:03:07.250  К1 4.250");
   EXPECT_EQ(TrendClockText(0, -1), "23:59:00.000");
+  EXPECT_EQ(SuggestedLogName(1797433387250, 180), "kvn-20261216-180307.csv");
 }
 
 TEST(LogMessages, NameTheFileTheReasonAndTheRowsKept) {
