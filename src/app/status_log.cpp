@@ -34,7 +34,7 @@ constexpr Column kColumns[] = {
 constexpr const char* kTimeColumn = "time";
 
 // Physical values and currents to a thousandth, the frequency to a hundredth as the drive shows it.
-std::string Real(float value, int decimals, LogFormat format) {
+std::string Real(double value, int decimals, LogFormat format) {
   if (!std::isfinite(value)) return format == LogFormat::JsonLines ? "null" : "";
   return FormatFixed(value, decimals);
 }

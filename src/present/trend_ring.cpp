@@ -14,7 +14,7 @@ TrendSample TrendSampleOf(const StatusBlock& status, const CalibrationBlock& cal
     const Measurement m = status.measurements[c];
     const ChannelCalibration cal = calibration.channels[c];
     sample.values[c] = m.value;
-    sample.currents[c] = static_cast<float>(ChannelCurrent(m.raw, cal.startCode, cal.codeSpan));
+    sample.currents[c] = ChannelCurrent(m.raw, cal.startCode, cal.codeSpan);
   }
   const VfdState vfd = status.VFD;
   sample.frequency = vfd.f;
@@ -36,12 +36,6 @@ void TrendRing::Push(const TrendSample& sample) {
     oldest_ = (oldest_ + 1) % capacity;
   }
   ++pushed_;
-}
-
-void TrendRing::Clear() {
-  oldest_ = 0;
-  size_ = 0;
-  pushed_ = 0;
 }
 
 const TrendSample& TrendRing::operator[](std::size_t index) const {

@@ -17,7 +17,9 @@ inline constexpr int kTrendChannels = 6;
 struct TrendSample {
   std::int64_t timeMs;  // milliseconds since 1970-01-01 00:00 UTC
   std::array<float, kTrendChannels> values;    // physical values as the controller reports them
-  std::array<float, kTrendChannels> currents;  // mA, from the converter code and the calibration
+  // mA from the converter code and the calibration, as the channel list computes them: a float
+  // would round some of them to another thousandth than the list shows.
+  std::array<double, kTrendChannels> currents;
   float frequency;       // the drive's output frequency, Hz
   std::uint16_t inputs;  // inputBitsLow, inputBitsHigh above it: bit n is input n + 1
   std::uint8_t outputs;  // outputBits: bit n is output n + 1
@@ -36,7 +38,6 @@ class TrendRing {
   explicit TrendRing(std::size_t capacity = kTrendCapacity);
 
   void Push(const TrendSample& sample);
-  void Clear();
 
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return samples_.size(); }
@@ -44,8 +45,8 @@ class TrendRing {
   // index 0 is the oldest sample kept, size() - 1 the newest.
   const TrendSample& operator[](std::size_t index) const;
   const TrendSample& newest() const { return (*this)[size_ - 1]; }
-  // Samples pushed since construction or the last Clear, including those overwritten since: a
-  // reader that remembers it knows how many new samples to take.
+  // Samples pushed since construction, including those overwritten since: a reader that
+  // remembers it knows how many new samples to take.
   std::uint64_t pushed() const { return pushed_; }
 
   // The storage of the samples, fixed at construction.

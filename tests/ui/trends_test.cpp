@@ -129,7 +129,7 @@ void TrendsTest::legendUnitPauseAndCursorChangeWhatIsShown() {
   QCPGraph* channel = trends->plot()->graph(0);
   QCOMPARE(static_cast<std::size_t>(channel->dataCount()), ring.size());
   for (std::size_t i = 0; i < ring.size(); ++i)
-    QCOMPARE(channel->data()->at(static_cast<int>(i))->value, static_cast<double>(ring[i].currents[0]));
+    QCOMPARE(channel->data()->at(static_cast<int>(i))->value, ring[i].currents[0]);
   QCOMPARE(trends->findChild<QComboBox*>(QStringLiteral("unitBox"))->currentText(),
            QString::fromUtf8("Ток, мА"));
 
@@ -179,19 +179,20 @@ void TrendsTest::csvExportHoldsTheWholeHistory() {
            w_->messages.texts[0].c_str());
 }
 
-// Each row carries the channel list's values of the same read: its mA cells, and the physical
-// values the list rounds to two places.
+// Each row carries the same read as the window: the physical values of its copy of the status
+// block, and the channel list's mA cells.
 void TrendsTest::logHoldsEveryStatusReadAsTheWindowShowsIt() {
   QAction* item = w_->menuItem(QString::fromUtf8("Записывать в CSV..."));
   QVERIFY(item != nullptr);
   QVERIFY(!item->isChecked());
   const QString path = dir_.filePath(QStringLiteral("log.csv"));
-  std::vector<std::vector<QString>> shown;  // per status read: the six value cells, the six mA cells
+  std::vector<std::vector<std::string>> shown;  // per status read: six values, six mA cells
   QObject::connect(w_->window.get(), &CPMXDlg::resultHandled, [&](int code, int flag) {
     if (code != CMD_ReadStatus || flag != 1 || !recorder()->logging()) return;
-    std::vector<QString> cells;
-    for (int column : {1, 4})
-      for (int row = 0; row < kTrendChannels; ++row) cells.push_back(w_->cell("channelList", row, column));
+    std::vector<std::string> cells;
+    for (int c = 0; c < kTrendChannels; ++c)
+      cells.push_back(FormatFixed(w_->state.statusCopy.measurements[c].value, 3));
+    for (int c = 0; c < kTrendChannels; ++c) cells.push_back(w_->cell("channelList", c, 4).toStdString());
     shown.push_back(cells);
   });
   QVERIFY(recorder()->StartLog(QFile::encodeName(path).toStdString()));
@@ -203,16 +204,15 @@ void TrendsTest::logHoldsEveryStatusReadAsTheWindowShowsIt() {
   const std::vector<std::string> lines = Lines(path);
   QCOMPARE(lines.size(), shown.size() + 1);
   QCOMPARE(lines[0] + "\n", LogHeader(LogFormat::Csv));
+  // Rows are stamped as the window takes the reads: two reads taken at once share a time.
   std::string previous;
   for (std::size_t r = 0; r < shown.size(); ++r) {
     const std::vector<std::string> cells = Cells(lines[r + 1]);
     QCOMPARE(cells.size(), std::size_t{17});
     QVERIFY2(cells[0] >= previous, lines[r + 1].c_str());
     previous = cells[0];
-    for (int c = 0; c < kTrendChannels; ++c) {
-      QCOMPARE(QString::fromStdString(FormatFixed(ParseDecimalReal(cells[1 + c]), 2)), shown[r][c]);
-      QCOMPARE(QString::fromStdString(cells[7 + c]), shown[r][kTrendChannels + c]);
-    }
+    const std::vector<std::string> logged(cells.begin() + 1, cells.begin() + 1 + 2 * kTrendChannels);
+    QCOMPARE(logged, shown[r]);
   }
 }
 
