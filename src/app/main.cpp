@@ -14,10 +14,10 @@
 #include "ui/main/pmx_dlg.h"
 #include "ui/main/qt_translation.h"
 #include "ui/main/screenshot.h"
-#include "ui/trends/trend_recorder.h"
-#include "ui/trends/trends_dlg.h"
 #include "ui/main/simulated_port.h"
 #include "ui/pages/pmx_sheet.h"
+#include "ui/trends/trend_recorder.h"
+#include "ui/trends/trends_dlg.h"
 
 namespace {
 

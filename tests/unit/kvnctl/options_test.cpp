@@ -134,7 +134,7 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   EXPECT_FALSE(help.options);
   EXPECT_TRUE(help.error.empty());
   for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read",
-                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "Exit codes"}) {
+                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "log", "Exit codes"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   // Each command explains its own arguments and options, and the help wins over a usage error.
@@ -143,6 +143,9 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   EXPECT_NE(restore.text.find("FILE.sav"), std::string::npos) << restore.text;
   EXPECT_EQ(restore.text.find("--watch"), std::string::npos) << restore.text;
   EXPECT_NE(Parse({"status", "--help"}).text.find("--watch"), std::string::npos);
+  const std::string log = Parse({"log", "--help"}).text;
+  for (const char* word : {"FILE", "--json", "--interval", "--duration"})
+    EXPECT_NE(log.find(word), std::string::npos) << word;
 }
 
 TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
