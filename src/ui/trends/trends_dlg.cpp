@@ -209,8 +209,8 @@ void CTrendsDlg::Replot() {
   plot_->replot();
 }
 
-// A drag or zoom by the user holds the view where the user put it.
-// The plot redraws itself after the drag or zoom that moved the range.
+// A drag or zoom by the user holds the view where the user put it; the plot redraws itself
+// after it.
 void CTrendsDlg::OnUserMovedRange() {
   if (following_) SetFollowing(false);
   FitValueAxes();
