@@ -16,10 +16,15 @@
 #include "ui/main/screenshot.h"
 #include "ui/main/simulated_port.h"
 #include "ui/pages/pmx_sheet.h"
+#include "ui/trends/trend_recorder.h"
+#include "ui/trends/trends_dlg.h"
 
 namespace {
 
 constexpr std::chrono::seconds kScreenshotTimeout{15};
+// Status reads after the first full cycle before the trends window is captured: two seconds of
+// lines at the default poll.
+constexpr int kTrendScreenshotReads = 8;
 
 constexpr const char* kUsage =
     "Usage: kvn5412ds [OPTIONS] [ADDRESS [PORT]]\n"
@@ -30,8 +35,10 @@ constexpr const char* kUsage =
     "                     device named by $KVN_COMn, else the n-th serial device present\n"
     "\n"
     "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
-    "  --screenshot FILE  save the window as PNG once every block has been read, then exit\n"
+    "  --screenshot FILE  save the window as PNG once every block has been read, then exit;\n"
+    "                     with --trends, the trends window a few status reads later\n"
     "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
+    "  --trends           open the trends window with the main window\n"
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -96,9 +103,11 @@ int main(int argc, char* argv[]) {
   kvn::CPMXDlg window(state, messages);
   messages.setOwner(&window);
   if (options.tab) window.sheet()->setCurrentIndex(*options.tab - 1);
+  if (options.trends) window.trends()->ShowTrends();
   std::optional<kvn::ScreenshotOnFirstCycle> screenshot;
   if (options.screenshot) {
     screenshot.emplace(window, QString::fromStdString(*options.screenshot), kScreenshotTimeout);
+    if (options.trends) screenshot->CaptureInstead(window.trends()->trendsWindow(), kTrendScreenshotReads);
   }
   window.exec();
   return screenshot ? screenshot->exitCode() : 0;

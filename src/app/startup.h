@@ -21,6 +21,7 @@ struct ToolOptions {
   bool simulate = false;
   std::optional<std::string> screenshot;  // --screenshot FILE
   std::optional<int> tab;                 // --tab N: the sheet's tab N (1..4) is shown
+  bool trends = false;                    // --trends: the trends window opens with the main window
   // Options the tool does not know, and an option whose value is missing or unusable.
   std::vector<std::string> invalid;
   // Every other element split at spaces, empty pieces dropped: the address, then the port.

@@ -35,5 +35,6 @@ int RunReboot(const Context& context);
 int RunResetAlarms(const Context& context);
 int RunMonitor(const Context& context);
 int RunStats(const Context& context);
+int RunLog(const Context& context);
 
 }  // namespace kvn::cli

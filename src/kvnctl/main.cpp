@@ -36,6 +36,7 @@ int Run(const Context& context) {
     case Command::ResetAlarms: return RunResetAlarms(context);
     case Command::Monitor: return RunMonitor(context);
     case Command::Stats: return RunStats(context);
+    case Command::Log: return RunLog(context);
   }
   return kExitUsage;
 }

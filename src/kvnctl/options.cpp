@@ -32,6 +32,7 @@ constexpr CommandEntry kCommands[] = {
     {"reset-alarms", Command::ResetAlarms, "Reset the controller's alarms (the main menu's command).", 30},
     {"monitor", Command::Monitor, "Print every exchange on the line as it happens, until Ctrl+C.", 0},
     {"stats", Command::Stats, "Poll for a while, then print the link statistics.", 0},
+    {"log", Command::Log, "Write every status read to a CSV file (JSON lines with --json).", 0},
 };
 
 struct BlockEntry {
@@ -47,11 +48,15 @@ constexpr BlockEntry kBlocks[] = {
 };
 
 // The options of single commands, for the message that names the command that does not take one.
-constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds"};
+constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
+                                                 "--interval", "--duration"};
 
 // Options whose value may follow as the next argument.
-constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "--timeout", "--from", "--trace",
-                                              "--seconds"};
+constexpr std::string_view kValueOptions[] = {"--port",  "--baud",    "--address",  "--timeout", "--from",
+                                              "--trace", "--seconds", "--interval", "--duration"};
+
+// The longest pause between status reads that log takes, in milliseconds: ten minutes.
+constexpr std::int64_t kLongestLogInterval = 600000;
 
 // Controllers answer at 1..F7; 0 is the broadcast address, which no controller answers.
 constexpr unsigned kHighestControllerAddress = 0xF7;
@@ -193,6 +198,15 @@ class CommandLine {
                           ->add_option("--seconds", seconds_.value,
                                        "how long to poll, \".\" as decimal separator (default 10)")
                           ->option_text("SECONDS");
+    CLI::App* log = Subcommand(Command::Log);
+    AddArgument(Command::Log, "FILE", "the log file, created or emptied");
+    log->add_flag("--json", json_, "write JSON lines instead of CSV");
+    interval_.option = log->add_option("--interval", interval_.value,
+                                       "pause between status reads in ms, rounded to 10 ms (default 250)")
+                           ->option_text("MS");
+    duration_.option =
+        log->add_option("--duration", duration_.value, "stop after this many seconds (default: at Ctrl+C)")
+            ->option_text("S");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -235,7 +249,8 @@ class CommandLine {
 
   static bool TakesArgument(const CommandEntry& entry) {
     return entry.command == Command::Read || entry.command == Command::Backup ||
-           entry.command == Command::Restore || entry.command == Command::Flash;
+           entry.command == Command::Restore || entry.command == Command::Flash ||
+           entry.command == Command::Log;
   }
 
   static ParsedOptions Text(std::string text) { return {std::nullopt, std::move(text), {}}; }
@@ -307,6 +322,19 @@ class CommandLine {
       if (!seconds || *seconds <= 0) return "--seconds needs a number of seconds above 0";
       options_.statsSeconds = *seconds;
     }
+    if (const auto text = interval_.Given()) {
+      const bool digits = !text->empty() && std::all_of(text->begin(), text->end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      const std::int64_t ms = digits ? ParseDecimalInteger(*text) : -1;
+      if (ms < 0 || ms > kLongestLogInterval)
+        return "--interval needs a whole number of milliseconds, 0 to " + std::to_string(kLongestLogInterval);
+      options_.intervalMs = static_cast<int>(ms);
+    }
+    if (const auto text = duration_.Given()) {
+      options_.durationSeconds = ParseSeconds(*text);
+      if (!options_.durationSeconds) return "--duration needs a number of seconds, 0 or more";
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
@@ -328,7 +356,7 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;
@@ -346,6 +374,7 @@ std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& opti
   double seconds = EntryOf(options.command).defaultTimeLimit;
   if (options.watch) seconds = 0;  // a watch runs until Ctrl+C
   if (options.command == Command::Stats) seconds = options.statsSeconds;
+  if (options.durationSeconds) seconds = *options.durationSeconds;
   if (options.timeoutSeconds) seconds = *options.timeoutSeconds;
   if (seconds <= 0) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(

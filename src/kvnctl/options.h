@@ -10,7 +10,7 @@
 
 namespace kvn::cli {
 
-enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats };
+enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
 
@@ -23,13 +23,15 @@ struct Options {
   std::optional<double> timeoutSeconds;  // --timeout as given; 0 turns the limit off
   Command command = Command::Status;
   BlockChoice block = BlockChoice::Settings;  // read
-  std::string file;                           // backup, restore, flash
+  std::string file;                           // backup, restore, flash, log
   std::optional<std::uint8_t> from;           // search
   bool json = false;
   bool watch = false;
   bool force = false;  // restore: write a parameter set that fails the plausibility check
   double statsSeconds = 10;  // stats: how long to poll
   std::string trace;  // a capture file of every exchange the run performs; empty: none
+  std::optional<int> intervalMs;          // log: the pause between status reads
+  std::optional<double> durationSeconds;  // log: how long to log; none: until Ctrl+C
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

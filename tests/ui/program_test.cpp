@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "present/trend_texts.h"
+
 namespace {
 
 struct Run {
@@ -52,6 +54,7 @@ class ProgramTest : public QObject {
   void screenshotOfTheSimulatedController();
   void screenshotGivesUpWhenNothingAnswers();
   void screenshotShowsTheTabAskedFor();
+  void screenshotWithTrendsShowsTheTrendsWindow();
 };
 
 void ProgramTest::helpNamesTheArgumentsAndOptions() {
@@ -61,7 +64,7 @@ void ProgramTest::helpNamesTheArgumentsAndOptions() {
   noDisplay.remove(QStringLiteral("QT_QPA_PLATFORM"));
   const Run run = RunProgram({QStringLiteral("--help")}, {}, noDisplay);
   QCOMPARE(run.exitCode, 0);
-  for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--tab", "--version"}) {
+  for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--tab", "--trends", "--version"}) {
     QVERIFY2(run.out.contains(QLatin1String(word)), word);
   }
 }
@@ -136,6 +139,28 @@ void ProgramTest::screenshotShowsTheTabAskedFor() {
   }
   QCOMPARE(sheets[0].size(), sheets[1].size());
   QVERIFY(sheets[0] != sheets[1]);
+}
+
+// Each channel's colour appears beyond the legend's short sample line: the series are drawn.
+void ProgramTest::screenshotWithTrendsShowsTheTrendsWindow() {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("trends.png"));
+  const Run run = RunProgram({QStringLiteral("--simulate"), QStringLiteral("--trends"),
+                              QStringLiteral("--screenshot"), picture},
+                             folder.path(), Headless());
+  QCOMPARE(run.exitCode, 0);
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  QVERIFY(!image.isNull());
+  constexpr int kLegendLinePixels = 32;
+  for (const kvn::TrendSeries& series : kvn::TrendSeriesTable().first<kvn::kTrendChannels>()) {
+    const QRgb wanted = qRgb(series.colour.red, series.colour.green, series.colour.blue) & 0xFFFFFF;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) count += (line[x] & 0xFFFFFF) == wanted;
+    }
+    QVERIFY2(count > kLegendLinePixels + 8, series.name);
+  }
 }
 
 QTEST_MAIN(ProgramTest)

@@ -22,6 +22,8 @@ constexpr MenuItem kFileItems[] = {
     {kMenuSave, "Сохранить"},
     {kMenuSaveAs, "Сохранить как..."},
     {kSeparator, nullptr},
+    {kMenuLogCsv, "Записывать в CSV..."},
+    {kSeparator, nullptr},
     {kMenuExit, "В&ыход\tAlt+F4"},
 };
 
@@ -50,6 +52,7 @@ constexpr MenuItem kCommandItems[] = {
 constexpr MenuItem kInterfaceItems[] = {
     {kMenuPort, "COM порт"},
     {kMenuSearch, "Поиск KVN5412-27ds"},
+    {kMenuTrends, "Тренды"},
 };
 
 // Without a system menu to carry it (Linux), About is reached through this popup only.

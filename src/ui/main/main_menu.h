@@ -29,6 +29,8 @@ enum MenuCommand : int {
   kMenuExit = 32801,
   kMenuAbout = 32802,
   kMenuManual = 32804,
+  kMenuTrends = 32806,
+  kMenuLogCsv = 32807,
 };
 
 class MainMenu {

@@ -33,6 +33,7 @@
 #include "ui/pages/parameter_page.h"
 #include "ui/pages/pmx_sheet.h"
 #include "ui/pages/settings_page.h"
+#include "ui/trends/trend_recorder.h"
 
 namespace kvn {
 namespace {
@@ -61,6 +62,8 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   setFont(DialogFont());
 
   menu_ = std::make_unique<MainMenu>(this, [this](int command) { OnCommand(command); });
+  trends_ = new TrendRecorder(this, messages_);
+  trends_->BindLogAction(menu_->action(kMenuLogCsv));
 
   // The template's size is the smallest: the window only grows from there.
   client_ = new QWidget(this);
@@ -291,6 +294,8 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuExit: close(); break;
     case kMenuAbout: ShowAbout(); break;
     case kMenuManual: files_.OpenManual(); break;
+    case kMenuTrends: trends_->ShowTrends(); break;
+    case kMenuLogCsv: trends_->ToggleLogByUser(); break;
     default: break;
   }
 }
@@ -348,7 +353,10 @@ void CPMXDlg::OnLinkResult(int code, int flag) {
   if (reaction.label != nullptr) ShowCommand(code, reaction.label);
   DoResultWork(reaction.work);
   if (reaction.countReply) CountReply();
-  if (reaction.countLinkError) CountLinkError();
+  if (reaction.countLinkError) {
+    CountLinkError();
+    trends_->OnLinkError();
+  }
   emit resultHandled(code, flag);
 }
 
@@ -359,6 +367,7 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       state_.CopyBlock(state_.statusRx, state_.statusCopy);
       statusShown_ = true;
       UpdateStatusView();
+      trends_->OnStatusRead(state_.statusCopy, state_.calibrationCopy);
       break;
     case ResultWork::Calibration:
       state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);

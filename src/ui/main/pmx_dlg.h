@@ -26,6 +26,7 @@ namespace kvn {
 class CPMXSheet;
 class MainMenu;
 class ReportList;
+class TrendRecorder;
 
 class CPMXDlg : public QDialog {
   Q_OBJECT
@@ -42,6 +43,8 @@ class CPMXDlg : public QDialog {
   void StopLinkEngine();
 
   CPMXSheet* sheet() const { return sheet_; }
+  // The trend history and the status log, fed by every status read the window copies.
+  TrendRecorder* trends() const { return trends_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -102,6 +105,7 @@ class CPMXDlg : public QDialog {
 
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;
+  TrendRecorder* trends_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   ReportList* statusList_ = nullptr;
   ReportList* channelList_ = nullptr;

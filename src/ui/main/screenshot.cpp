@@ -3,28 +3,38 @@
 #include <QPixmap>
 #include <iostream>
 
+#include "link/commands.h"
 #include "ui/main/pmx_dlg.h"
 
 namespace kvn {
 
 ScreenshotOnFirstCycle::ScreenshotOnFirstCycle(CPMXDlg& window, QString path,
                                                std::chrono::milliseconds timeout)
-    : window_(window), path_(std::move(path)) {
+    : window_(window), target_(&window), path_(std::move(path)) {
   connect(&window_, &CPMXDlg::resultHandled, this, &ScreenshotOnFirstCycle::OnResult);
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, &ScreenshotOnFirstCycle::GiveUp);
   timeout_.start(timeout);
 }
 
+void ScreenshotOnFirstCycle::CaptureInstead(QWidget* target, int statusReads) {
+  target_ = target;
+  statusReadsToWait_ = statusReads;
+}
+
 void ScreenshotOnFirstCycle::OnResult(int code, int flag) {
-  if (watch_.Complete() || !watch_.Note(code, flag)) return;
+  if (!watch_.Complete()) {
+    if (!watch_.Note(code, flag) || statusReadsToWait_ > 0) return;
+  } else {
+    if (statusReadsToWait_ == 0 || code != CMD_ReadStatus || flag != 1 || --statusReadsToWait_ > 0) return;
+  }
   timeout_.stop();
   Save();
   window_.done(QDialog::Accepted);
 }
 
 void ScreenshotOnFirstCycle::Save() {
-  if (!window_.grab().save(path_, "PNG")) {
+  if (!target_->grab().save(path_, "PNG")) {
     std::cerr << "kvn5412ds: cannot write the screenshot to " << path_.toStdString() << std::endl;
     return;
   }

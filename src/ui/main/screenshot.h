@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 
 #include "present/read_cycle_watch.h"
@@ -19,6 +20,10 @@ class ScreenshotOnFirstCycle : public QObject {
  public:
   ScreenshotOnFirstCycle(CPMXDlg& window, QString path, std::chrono::milliseconds timeout);
 
+  // Captures `target` instead of the window, once `statusReads` more status reads have followed
+  // the full cycle.
+  void CaptureInstead(QWidget* target, int statusReads);
+
   // 0 once the picture is written, 1 otherwise.
   int exitCode() const { return exitCode_; }
 
@@ -28,6 +33,8 @@ class ScreenshotOnFirstCycle : public QObject {
   void GiveUp();
 
   CPMXDlg& window_;
+  QWidget* target_;
+  int statusReadsToWait_ = 0;
   const QString path_;
   ReadCycleWatch watch_;
   QTimer timeout_;

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -508,6 +509,121 @@ TEST_F(KvnctlTest, WatchPrintsOneJsonObjectPerStatusRead) {
   for (std::string line; std::getline(lines, line); ++count)
     EXPECT_TRUE(Json::parse(line).contains("status"));
   EXPECT_GE(count, 2);
+}
+
+std::vector<std::string> SplitCells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream stream(line);
+  for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+  if (!line.empty() && line.back() == ',') cells.emplace_back();
+  return cells;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr const char* kLogHeader =
+    "time,ch1,ch2,ch3,ch4,ch5,ch6,ch1_mA,ch2_mA,ch3_mA,ch4_mA,ch5_mA,ch6_mA,inputs,outputs,alarm,vfd_hz";
+
+// Channel 1 starts at code 1000 and spans 16000 codes, and stays at 12.003 mA.
+void HoldChannelOneAt12003(sim::Device& device) {
+  std::vector<std::uint8_t> calibration = device.block(Block::Calibration);
+  calibration[0] = 0x03;
+  calibration[1] = 0xE8;
+  calibration[2] = 0x3E;
+  calibration[3] = 0x80;
+  ASSERT_TRUE(device.setBlock(Block::Calibration, calibration));
+  device.freezeDrift(true);
+  device.setChannelRaw(0, 1000 + 8003);
+}
+
+TEST_F(KvnctlTest, LogWritesACsvRowPerStatusReadWithDecimalPointsUnderARussianLocale) {
+  const auto simulator = StartSimulator();
+  HoldChannelOneAt12003(simulator->device());
+  simulator->device().raiseAlarm(0x22);
+  const std::string file = Path("log.csv");
+  const DesktopLocale locale("ru_RU.UTF-8");
+  const std::size_t statusBefore = CountLogged(simulator->log().entries(), "status");
+  const ChildResult result = Run(On(*simulator, {"log", file, "--duration", "1.5", "--interval", "100"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const std::vector<std::string> lines = Lines(ReadWhole(file));
+  ASSERT_GE(lines.size(), 4U) << ReadWhole(file);
+  EXPECT_EQ(lines[0], kLogHeader);
+  // Rows come from the status reads after the first full cycle, never more than were read.
+  EXPECT_LE(lines.size() - 1, CountLogged(simulator->log().entries(), "status") - statusBefore);
+  std::string previousTime;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> cells = SplitCells(lines[i]);
+    ASSERT_EQ(cells.size(), 17U) << lines[i];
+    EXPECT_EQ(cells[0].size(), 24U) << cells[0];
+    EXPECT_GT(cells[0], previousTime);  // ISO 8601 times sort as text
+    previousTime = cells[0];
+    EXPECT_EQ(cells[7], "12.003") << lines[i];
+    EXPECT_EQ(cells[15], std::to_string(0x22)) << lines[i];
+    for (const std::string& cell : cells) EXPECT_EQ(cell.find(';'), std::string::npos);
+  }
+}
+
+TEST_F(KvnctlTest, LogJsonLinesNameTheCsvColumns) {
+  const auto simulator = StartSimulator();
+  HoldChannelOneAt12003(simulator->device());
+  const std::string file = Path("log.jsonl");
+  const ChildResult result = Run(On(*simulator, {"log", file, "--json", "--duration", "1"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> lines = Lines(ReadWhole(file));
+  ASSERT_GE(lines.size(), 2U);
+  const std::vector<std::string> columns = SplitCells(kLogHeader);
+  for (const std::string& line : lines) {
+    const Json row = Json::parse(line);
+    ASSERT_EQ(row.size(), columns.size()) << line;
+    for (const std::string& column : columns) EXPECT_TRUE(row.contains(column)) << column;
+    EXPECT_EQ(row["ch1_mA"], 12.003);
+  }
+}
+
+// A line pulled while logging: the run ends as a failure, and the file keeps every row written
+// before, each whole, as many as the message says.
+TEST_F(KvnctlTest, LogAcrossAPulledLineKeepsEveryRowWrittenAndSaysSo) {
+  const auto simulator = StartSimulator();
+  const std::string file = Path("pulled.csv");
+  ChildProcess child(KVNCTL_PATH, On(*simulator, {"log", file}));
+  ASSERT_TRUE(child.started());
+  const auto deadline = std::chrono::steady_clock::now() + kLogWait;
+  while (Lines(ReadWhole(file)).size() < 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(50));
+  simulator->faults().add(FaultRule{FaultKind::Silence});
+  const ChildResult result = child.Wait();
+
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  const std::string text = ReadWhole(file);
+  ASSERT_TRUE(text.ends_with("\n"));
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 4U);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(SplitCells(lines[i]).size(), 17U) << lines[i];
+  EXPECT_NE(result.err.find("no answer"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(file + " keeps the " + std::to_string(lines.size() - 1) + " rows written before"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(KvnctlTest, LogIntoAFolderThatIsMissingExitsTwoNamingTheFile) {
+  const auto simulator = StartSimulator();
+  const std::string file = Path("missing/log.csv");
+  const ChildResult result = Run(On(*simulator, {"log", file, "--duration", "1"}));
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(FirstLine(result.err), "kvnctl: cannot create " + file + ": No such file or directory");
 }
 
 TEST_F(KvnctlTest, ReadJsonGivesTheBlocksFieldsAsTheControllerHoldsThem) {

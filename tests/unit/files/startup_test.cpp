@@ -24,10 +24,12 @@ TEST(HexToWord, ReadsLeadingHexDigitsKeepingTheLastFour) {
 
 TEST(ToolOptions, SplitsOptionsFromArguments) {
   const ToolOptions options = ParseToolOptions(
-      {"--help", "--version", "--simulate", "--screenshot", "my shot.png", " 2F  3 ", "--bogus"});
+      {"--help", "--version", "--simulate", "--screenshot", "my shot.png", " 2F  3 ", "--bogus", "--trends"});
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
   EXPECT_TRUE(options.simulate);
+  EXPECT_TRUE(options.trends);
+  EXPECT_FALSE(ParseToolOptions({"--simulate"}).trends);
   EXPECT_EQ(options.screenshot, "my shot.png");
   EXPECT_EQ(options.invalid, std::vector<std::string>{"--bogus"});
   EXPECT_EQ(options.arguments, (std::vector<std::string>{"2F", "3"}));

@@ -119,6 +119,12 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"stats", "--seconds", "0"}, "--seconds needs a number of seconds above 0"},
       {{"stats", "--seconds", "1,5"}, "--seconds needs a number of seconds above 0"},
       {{"--trace", "", "status"}, "--trace needs a file name"},
+      {{"log"}, "log takes one argument"},
+      {{"status", "--interval", "100"}, "status does not take --interval"},
+      {{"log", "a.csv", "--interval", "-5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--interval", "2.5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--interval", "600001"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
+      {{"log", "a.csv", "--duration", "1,5"}, "--duration needs a number of seconds, 0 or more"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -142,7 +148,7 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   EXPECT_TRUE(help.error.empty());
   for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read",
                            "backup", "restore", "flash", "search", "reboot", "reset-alarms", "monitor",
-                           "stats", "--trace", "Exit codes"}) {
+                           "stats", "--trace", "log", "Exit codes"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   // Each command explains its own arguments and options, and the help wins over a usage error.
@@ -151,6 +157,9 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   EXPECT_NE(restore.text.find("FILE.sav"), std::string::npos) << restore.text;
   EXPECT_EQ(restore.text.find("--watch"), std::string::npos) << restore.text;
   EXPECT_NE(Parse({"status", "--help"}).text.find("--watch"), std::string::npos);
+  const std::string log = Parse({"log", "--help"}).text;
+  for (const char* word : {"FILE", "--json", "--interval", "--duration"})
+    EXPECT_NE(log.find(word), std::string::npos) << word;
 }
 
 TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
@@ -163,6 +172,21 @@ TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
   EXPECT_EQ(TimeLimit(Accepted({"monitor"})), std::nullopt) << "until Ctrl+C";
   EXPECT_EQ(TimeLimit(Accepted({"stats"})), seconds(10));
   EXPECT_EQ(TimeLimit(Accepted({"stats", "--seconds", "3"})), seconds(3));
+  EXPECT_EQ(TimeLimit(Accepted({"log", "f.csv"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"log", "f.csv", "--duration", "90"})), seconds(90));
+}
+
+TEST(Options, LogTakesItsFileTheFormatThePauseAndTheDuration) {
+  const Options log = Accepted({"--interval", "100", "log", "trend.csv", "--json", "--duration", "2.5"});
+  EXPECT_EQ(log.command, Command::Log);
+  EXPECT_EQ(log.file, "trend.csv");
+  EXPECT_TRUE(log.json);
+  EXPECT_EQ(log.intervalMs, 100);
+  EXPECT_EQ(log.durationSeconds, 2.5);
+  const Options plain = Accepted({"log", "trend.csv"});
+  EXPECT_FALSE(plain.json);
+  EXPECT_EQ(plain.intervalMs, std::nullopt);
+  EXPECT_EQ(plain.durationSeconds, std::nullopt);
 }
 
 }  // namespace
