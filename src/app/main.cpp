@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "                     device named by $KVN_COMn, else the n-th serial device present\n"
     "\n"
     "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
+    "  --monitor          open the traffic monitor with the window (--screenshot then pictures\n"
+    "                     the monitor)\n"
     "  --screenshot FILE  save the window as PNG once every block has been read, then exit\n"
     "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
     "  --help             show this text and exit\n"
@@ -96,6 +98,7 @@ int main(int argc, char* argv[]) {
   kvn::CPMXDlg window(state, messages);
   messages.setOwner(&window);
   if (options.tab) window.sheet()->setCurrentIndex(*options.tab - 1);
+  if (options.monitor) window.OpenMonitor();
   std::optional<kvn::ScreenshotOnFirstCycle> screenshot;
   if (options.screenshot) {
     screenshot.emplace(window, QString::fromStdString(*options.screenshot), kScreenshotTimeout);

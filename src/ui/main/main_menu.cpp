@@ -50,6 +50,8 @@ constexpr MenuItem kCommandItems[] = {
 constexpr MenuItem kInterfaceItems[] = {
     {kMenuPort, "COM порт"},
     {kMenuSearch, "Поиск KVN5412-27ds"},
+    {kSeparator, nullptr},
+    {kMenuMonitor, "Монитор обмена"},
 };
 
 // Without a system menu to carry it (Linux), About is reached through this popup only.

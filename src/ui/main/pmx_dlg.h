@@ -25,6 +25,7 @@ namespace kvn {
 
 class CPMXSheet;
 class MainMenu;
+class MonitorWindow;
 class ReportList;
 
 class CPMXDlg : public QDialog {
@@ -42,6 +43,10 @@ class CPMXDlg : public QDialog {
   void StopLinkEngine();
 
   CPMXSheet* sheet() const { return sheet_; }
+  // Shows the traffic monitor, made at its first showing; it records from then on while the
+  // window lives, shown or not.
+  void OpenMonitor();
+  MonitorWindow* monitor() const { return monitor_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -102,6 +107,8 @@ class CPMXDlg : public QDialog {
 
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;
+  // A child of the window: it goes with the window, after the engine has stopped.
+  MonitorWindow* monitor_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   ReportList* statusList_ = nullptr;
   ReportList* channelList_ = nullptr;

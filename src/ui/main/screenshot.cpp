@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ui/main/pmx_dlg.h"
+#include "ui/monitor/monitor_window.h"
 
 namespace kvn {
 
@@ -23,8 +24,14 @@ void ScreenshotOnFirstCycle::OnResult(int code, int flag) {
   window_.done(QDialog::Accepted);
 }
 
+// With the monitor open the picture is the monitor's, its table filled up to this moment.
 void ScreenshotOnFirstCycle::Save() {
-  if (!window_.grab().save(path_, "PNG")) {
+  QWidget* pictured = &window_;
+  if (MonitorWindow* monitor = window_.monitor()) {
+    monitor->DrainLog();
+    pictured = monitor;
+  }
+  if (!pictured->grab().save(path_, "PNG")) {
     std::cerr << "kvn5412ds: cannot write the screenshot to " << path_.toStdString() << std::endl;
     return;
   }

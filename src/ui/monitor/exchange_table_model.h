@@ -1,0 +1,43 @@
+// The monitor's exchange table for a QTableView: the rows ExchangeRows keeps, one exchange a row,
+// every cell text from the monitor's texts.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "present/exchange_rows.h"
+
+namespace kvn {
+
+class ExchangeTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ExchangeTableModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // New records from the log; while paused they wait.
+  void Add(std::span<const ExchangeRecord> records);
+  void SetPaused(bool paused);
+  void SetFailuresOnly(bool failuresOnly);
+  void SetCap(std::size_t cap);
+  void Clear();
+
+  const ExchangeRows& rows() const { return rows_; }
+  // The rows shown, as the text file holds them.
+  std::string TableText() const;
+
+ private:
+  ExchangeRows rows_;
+};
+
+// The local zone's offset from UTC, in seconds, at a moment given in microseconds since 1970.
+std::int64_t LocalUtcOffset(std::int64_t wallMicros);
+
+}  // namespace kvn
