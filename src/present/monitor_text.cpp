@@ -4,7 +4,7 @@
 #include <array>
 
 #include "link/commands.h"
-#include "link/frames.h"
+#include "present/exchange_decode.h"
 #include "present/format.h"
 #include "present/number_text.h"
 
@@ -49,14 +49,6 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 
 std::string MillisecondsText(std::int64_t micros) { return FormatFixed(double(micros) / 1000.0, 1); }
 
-std::span<const std::uint8_t> Request(const ExchangeRecord& record) {
-  return {record.request.data(), std::min<std::size_t>(record.requestLength, kFrameSize)};
-}
-
-std::span<const std::uint8_t> Answer(const ExchangeRecord& record) {
-  return {record.answer.data(), std::min<std::size_t>(record.answerLength, kFrameSize)};
-}
-
 }  // namespace
 
 std::span<const char* const, kMonitorColumnCount> MonitorColumnTitles() { return kMonitorColumnTitles; }
@@ -75,32 +67,11 @@ std::string ExchangeCommandText(int command) {
   return name != nullptr ? name : std::to_string(command);
 }
 
-std::string HexBytesText(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 3);
-  for (std::uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += Sprintf("%02X", unsigned{byte});
-  }
-  return text;
-}
-
-// Functions 3 and 16 both carry the first register and the count in bytes 2..5.
 std::string RequestSummaryText(const ExchangeRecord& record) {
-  const std::span<const std::uint8_t> request = Request(record);
-  if (request.size() < 2) return {};
-  std::string text = Sprintf("ф.%u", unsigned{request[1]});
-  if (request.size() >= 4) text += Sprintf(" рег.0x%04X", unsigned(request[2] << 8 | request[3]));
-  if (request.size() >= 6) text += Sprintf(" кол.%u", unsigned(request[4] << 8 | request[5]));
-  return text;
-}
-
-std::optional<CrcPair> AnswerCrc(const ExchangeRecord& record) {
-  const std::span<const std::uint8_t> answer = Answer(record);
-  if (answer.size() < 3) return std::nullopt;
-  const std::size_t body = answer.size() - 2;
-  return CrcPair{static_cast<std::uint16_t>(answer[body] | answer[body + 1] << 8),
-                 Crc16(answer.data(), body)};
+  const std::optional<DecodedRequest> request = DecodeRequest(record);
+  if (!request) return {};
+  return Sprintf("ф.%u рег.0x%04X кол.%u", unsigned{request->function}, unsigned{request->firstRegister},
+                 unsigned{request->count});
 }
 
 std::string VerdictText(const ExchangeRecord& record) {
@@ -109,7 +80,7 @@ std::string VerdictText(const ExchangeRecord& record) {
     case ExchangeVerdict::NoAnswer: return "Нет ответа";
     case ExchangeVerdict::Short: return "Неполный ответ";
     case ExchangeVerdict::Crc: {
-      const std::optional<CrcPair> crc = AnswerCrc(record);
+      const std::optional<CrcMismatch> crc = AnswerCrcMismatch(record);
       if (!crc) return "Ошибка CRC";
       return Sprintf("Ошибка CRC: принят 0x%04X, ожидался 0x%04X", unsigned{crc->received},
                      unsigned{crc->expected});
@@ -146,8 +117,8 @@ std::string ExchangeCellText(const ExchangeRecord& record, MonitorColumn column,
     case MonitorColumn::Time: return ExchangeTimeText(record.wallMicros, utcOffsetSeconds);
     case MonitorColumn::Command: return ExchangeCommandText(record.command);
     case MonitorColumn::Request: return RequestSummaryText(record);
-    case MonitorColumn::Sent: return HexBytesText(Request(record));
-    case MonitorColumn::Received: return HexBytesText(Answer(record));
+    case MonitorColumn::Sent: return RequestHex(record);
+    case MonitorColumn::Received: return AnswerHex(record);
     case MonitorColumn::Verdict: return VerdictText(record);
     case MonitorColumn::ResponseTime: return ResponseTimeText(record.responseMicros);
   }

@@ -57,20 +57,8 @@ std::string ExchangeTimeText(std::int64_t wallMicros, std::int64_t utcOffsetSeco
 // "CMD_ReadStatus"; an unknown code as its number.
 std::string ExchangeCommandText(int command);
 
-// Bytes as upper-case hexadecimal pairs separated by spaces, "70 03 00 00".
-std::string HexBytesText(std::span<const std::uint8_t> bytes);
-
-// The request decoded: "ф.3 рег.0x0000 кол.26". A request too short to hold a field leaves it
-// out; nothing at all for an empty request.
+// The request decoded: "ф.3 рег.0x0000 кол.26"; nothing for a request too short to decode.
 std::string RequestSummaryText(const ExchangeRecord& record);
-
-// The CRC the answer's bytes call for, and the one that came, each as the line carries it (low
-// byte first in the frame, shown as a 16-bit number). Only for an answer of at least 3 bytes.
-struct CrcPair {
-  std::uint16_t received;
-  std::uint16_t expected;
-};
-std::optional<CrcPair> AnswerCrc(const ExchangeRecord& record);
 
 // "Успешно", "Нет ответа", "Ошибка CRC: принят 0x1234, ожидался 0xABCD", "Исключение 2", ...
 std::string VerdictText(const ExchangeRecord& record);
