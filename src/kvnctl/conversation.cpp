@@ -4,6 +4,7 @@
 
 #include "kvnctl/failure.h"
 #include "link/commands.h"
+#include "link/exchange_record.h"
 #include "present/format.h"
 #include "present/poll_line.h"
 #include "present/port_failure.h"
@@ -39,15 +40,18 @@ std::string FailedExchangeText(int code, const ExchangeFailure& failure) {
   const char* name = NameOf(code);
   const std::uint8_t detail = failure.verdict.detail;
   if (failure.bytes == 0) return Sprintf("%s: no answer", name);
-  switch (failure.verdict.fault) {
-    case AnswerFault::Exception:
+  // By the verdict the exchange records carry, so that a failure reads the same in both.
+  switch (VerdictFor(failure.verdict.fault)) {
+    case ExchangeVerdict::Exception:
       return Sprintf("%s: exception %d (%s)", name, detail, ExceptionMeaning(detail));
-    case AnswerFault::OtherAddress: return Sprintf("%s: answer from another address, 0x%02X", name, detail);
-    case AnswerFault::Short: return Sprintf("%s: short answer (%d bytes received)", name, failure.bytes);
-    case AnswerFault::BadCrc: return Sprintf("%s: CRC error (%d bytes received)", name, failure.bytes);
-    case AnswerFault::Garbage: return Sprintf("%s: garbage on the line (%d bytes received)", name, failure.bytes);
-    case AnswerFault::NoAnswer:
-    case AnswerFault::None: break;
+    case ExchangeVerdict::WrongAddress: return Sprintf("%s: answer from another address, 0x%02X", name, detail);
+    case ExchangeVerdict::Short: return Sprintf("%s: short answer (%d bytes received)", name, failure.bytes);
+    case ExchangeVerdict::Crc: return Sprintf("%s: CRC error (%d bytes received)", name, failure.bytes);
+    case ExchangeVerdict::UnexpectedEcho:
+      return Sprintf("%s: garbage on the line (%d bytes received)", name, failure.bytes);
+    case ExchangeVerdict::NoAnswer:
+    case ExchangeVerdict::Good:
+    case ExchangeVerdict::Sent: break;
   }
   return Sprintf("%s: wrong answer (%d bytes received)", name, failure.bytes);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -97,7 +98,8 @@ int LinkEngine::LinkThreadProc() {
     return 0;
   }
   port->saveLineSettings();
-  port->setLine(state_.baudIndex.load() == 0 ? 9600 : 19200);
+  baud_ = state_.baudIndex.load() == 0 ? 9600 : 19200;
+  port->setLine(baud_);
 
   // The first request goes out about 200 ms after the port was opened. A stop asked for in that
   // time is honoured here, so the port is free again when the caller's Stop returns.
@@ -157,9 +159,14 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
   assert(placed == (command.function == kWriteMultiple ? 2u * command.count : 0u));
   (void)placed;
   const std::size_t length = BuildRequest(bufferTx_, address, command.function, command.firstRegister, command.count);
+  ExchangeTimes times;
+  times.start = LineClock::now();
+  times.wall = std::chrono::system_clock::now();
   port.write(bufferTx_, length);
+  times.written = LineClock::now();
 
   if (command.expected == 0) {  // reboot and checksum erase: nobody answers
+    Record(port, command, address, length, 0, ExchangeVerdict::Sent, 0, times);
     currentCommand_ = command.next;
     resumeDelay_ = command.delay;
     return true;
@@ -167,7 +174,11 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
 
   port.setReadTimeout(command.timeoutMs);
   const std::size_t received = port.read(bufferRx_, command.expected);
+  times.readEnd = LineClock::now();
   const bool good = CheckResponse(bufferRx_, address, received, command.expected);
+  const AnswerVerdict verdict =
+      good ? AnswerVerdict{} : JudgeResponse(bufferRx_, address, command.function, received, command.expected);
+  Record(port, command, address, length, received, VerdictFor(verdict.fault), verdict.detail, times);
 
   if (command.store == Store::DeviceName) {
     // A silent or foreign address is an ordinary outcome of a search, not a link error.
@@ -177,7 +188,6 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
     return true;
   }
   if (!good) {
-    const AnswerVerdict verdict = JudgeResponse(bufferRx_, address, command.function, received, command.expected);
     state_.lastFailureFault = static_cast<std::uint8_t>(verdict.fault);
     state_.lastFailureDetail = verdict.detail;
     state_.lastFailureBytes = static_cast<int>(received);
@@ -187,6 +197,41 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
   StoreAnswer(command);
   Succeeded(command);
   return true;
+}
+
+// The response time runs from the request's last byte on the line to the answer's last byte, both
+// as the port saw them; a port that cannot tell is timed around its write and read calls instead.
+void LinkEngine::Record(const SerialPort& port, const CommandSpec& command, std::uint8_t address,
+                        std::size_t requestLength, std::size_t received, ExchangeVerdict verdict,
+                        std::uint8_t detail, const ExchangeTimes& times) {
+  const std::uint64_t sequence = ++sequence_;
+  if (state_.exchangeLog.load(std::memory_order_relaxed) == nullptr) return;  // nobody listens
+
+  using std::chrono::duration_cast;
+  using std::chrono::microseconds;
+  ExchangeRecord record;
+  record.sequence = sequence;
+  record.startMicros = duration_cast<microseconds>(times.start.time_since_epoch()).count();
+  record.wallMicros = duration_cast<microseconds>(times.wall.time_since_epoch()).count();
+  record.command = command.code;
+  record.address = address;
+  record.requestLength = static_cast<std::uint16_t>(requestLength);
+  record.answerLength = static_cast<std::uint16_t>(received);
+  record.verdict = verdict;
+  record.detail = detail;
+  std::memcpy(record.request.data(), bufferTx_, requestLength);
+  std::memcpy(record.answer.data(), bufferRx_, received);
+  // A write that gave up early leaves the port's moment of the previous frame.
+  LineClock::time_point sent = port.sentAt();
+  if (sent < times.start) sent = std::max(times.written, times.start + WireTime(requestLength, baud_));
+  record.sentMicros = duration_cast<microseconds>(sent - times.start).count();
+  if (received > 0) {
+    LineClock::time_point last = port.lastByteAt();
+    if (last < times.start) last = times.readEnd;
+    // Bytes that came at all took some time; a coarse clock must not make it 0 or less.
+    record.responseMicros = std::max<std::int64_t>(1, duration_cast<microseconds>(last - sent).count());
+  }
+  state_.RecordExchange(record);
 }
 
 std::size_t LinkEngine::PlacePayload(const CommandSpec& command) {

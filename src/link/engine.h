@@ -8,7 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include "link/exchange_record.h"
 #include "link/frames.h"
+#include "link/line_timing.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 
@@ -37,6 +39,16 @@ class LinkEngine {
   int LinkThreadProc();
   void RunLoop(SerialPort& port);
   bool Perform(SerialPort& port, const CommandSpec& command);
+  struct ExchangeTimes {
+    LineClock::time_point start;    // before the write
+    std::chrono::system_clock::time_point wall;
+    LineClock::time_point written;  // the write returned
+    LineClock::time_point readEnd;  // the read returned
+  };
+  // Hands the exchange just performed to the exchange log in place, if any.
+  void Record(const SerialPort& port, const CommandSpec& command, std::uint8_t address,
+              std::size_t requestLength, std::size_t received, ExchangeVerdict verdict, std::uint8_t detail,
+              const ExchangeTimes& times);
   // Places the data of a write at offset 7 of bufferTx, in wire order; returns their length.
   std::size_t PlacePayload(const CommandSpec& command);
   void StoreAnswer(const CommandSpec& command);
@@ -52,6 +64,8 @@ class LinkEngine {
   std::uint8_t bufferRx_[kFrameSize] = {};
   int currentCommand_ = 0;
   int resumeDelay_ = 0;
+  int baud_ = 19200;
+  std::uint64_t sequence_ = 0;  // exchanges performed by this engine, over all its runs
 };
 
 }  // namespace kvn

@@ -32,10 +32,17 @@ struct ExchangeRecord {
   // From the end of the request (its last byte on the line) to the last byte received; -1 when
   // nothing came or nothing was expected.
   std::int64_t responseMicros = -1;
+  // From startMicros to the request's last byte on the line: the answer's last byte came at
+  // startMicros + sentMicros + responseMicros.
+  std::int64_t sentMicros = 0;
   ExchangeVerdict verdict = ExchangeVerdict::Good;
   std::uint8_t detail = 0;
   std::array<std::uint8_t, kFrameSize> request{};
   std::array<std::uint8_t, kFrameSize> answer{};
 };
+
+// The record's verdict on a judged answer (AnswerFault::None is Good). The one mapping between the
+// two: kvnctl's failure messages and the window's error counts go through it as the records do.
+ExchangeVerdict VerdictFor(AnswerFault fault);
 
 }  // namespace kvn

@@ -1,5 +1,7 @@
 #include "link/link_state.h"
 
+#include <thread>
+
 namespace kvn {
 
 template <typename Ready>
@@ -54,6 +56,20 @@ void LinkState::WaitForWork() {
 
 void LinkState::WaitForDelay() {
   Sleep([this] { return stopRequest.load() || delayTicks.load() == 0; });
+}
+
+// Sequentially consistent on both sides: if the engine loaded the old log, its recording_ = true
+// comes before that load, which comes before our exchange, so our wait sees it.
+ExchangeLog* LinkState::SwapExchangeLog(ExchangeLog* log) {
+  ExchangeLog* previous = exchangeLog.exchange(log);
+  while (recording_.load()) std::this_thread::yield();
+  return previous;
+}
+
+void LinkState::RecordExchange(const ExchangeRecord& record) {
+  recording_.store(true);
+  if (ExchangeLog* log = exchangeLog.load()) log->Add(record);
+  recording_.store(false);
 }
 
 void LinkState::Wake() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/blocks.h"
+#include "link/exchange_log.h"
 #include "link/receiver.h"
 
 namespace kvn {
@@ -31,6 +32,17 @@ struct LinkState {
   std::atomic<std::uint8_t> lastFailureFault{0};  // an AnswerFault
   std::atomic<std::uint8_t> lastFailureDetail{0};
   std::atomic<bool> engineRunning{false};
+
+  // Where the engine records every exchange it performs; nullptr: nowhere. A front end may set it
+  // at any time when it was nullptr. To clear or replace it while an engine may run, use
+  // SwapExchangeLog: once that returns the engine no longer touches the previous log, and its
+  // owner may drain and destroy it.
+  std::atomic<ExchangeLog*> exchangeLog{nullptr};
+  // Front end side: puts `log` (or nullptr) in place and returns the previous log once the engine
+  // is done with it. Waits at most for one record being added.
+  ExchangeLog* SwapExchangeLog(ExchangeLog* log);
+  // Engine side: adds the record to the log in place, if any.
+  void RecordExchange(const ExchangeRecord& record);
 
   ReceiverSlot mainWnd;
   ReceiverSlot searchWnd;
@@ -117,6 +129,7 @@ struct LinkState {
   std::condition_variable wake_;
   std::atomic<unsigned> idleCount_{0};
   std::atomic<bool> transferActive_{false};
+  std::atomic<bool> recording_{false};  // the engine is adding to the log it loaded
 };
 
 }  // namespace kvn

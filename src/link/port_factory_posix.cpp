@@ -39,6 +39,10 @@ class DeviceNamePort final : public SerialPort {
   void close() override {
     if (port_) port_->close();
   }
+  LineClock::time_point sentAt() const override { return port_ ? port_->sentAt() : LineClock::time_point{}; }
+  LineClock::time_point lastByteAt() const override {
+    return port_ ? port_->lastByteAt() : LineClock::time_point{};
+  }
 
  private:
   std::unique_ptr<SerialPort> port_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "link/line_timing.h"
+
 namespace kvn {
 
 enum class PortOpenError {
@@ -59,6 +61,13 @@ class SerialPort {
   // Reads exactly n bytes, or fewer when the time-out passes first; returns the count.
   virtual std::size_t read(std::uint8_t* data, std::size_t n) = 0;
   virtual void close() = 0;
+
+  // For the exchange records: when the last frame written had left the line (the moment the read
+  // time-out counts from), and when the last byte of the last read arrived. A port that cannot
+  // tell, or a read that got nothing, gives LineClock::time_point{}; the engine then uses its own
+  // clock around write and read.
+  virtual LineClock::time_point sentAt() const { return {}; }
+  virtual LineClock::time_point lastByteAt() const { return {}; }
 };
 
 // A port that opens whatever the name leads to: a serial line, or on POSIX an rtutcp:// link.

@@ -186,10 +186,12 @@ class PosixSerialPort final : public SerialPort {
   std::size_t read(std::uint8_t* data, std::size_t n) override {
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
     std::size_t got = 0;
+    lastByteAt_ = {};
     while (fd_ >= 0 && got < n && WaitFor(fd_, POLLIN, deadline) == Readiness::Ready) {
       const ssize_t count = ::read(fd_, data + got, n - got);
       if (count > 0) {
         got += static_cast<std::size_t>(count);
+        lastByteAt_ = Clock::now();
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         break;
       }
@@ -207,6 +209,9 @@ class PosixSerialPort final : public SerialPort {
     haveSaved_ = false;
   }
 
+  Clock::time_point sentAt() const override { return sentBy_; }
+  Clock::time_point lastByteAt() const override { return lastByteAt_; }
+
  private:
   int fd_ = -1;
   termios saved_{};
@@ -214,6 +219,7 @@ class PosixSerialPort final : public SerialPort {
   milliseconds readTimeout_{0};
   int baud_ = 19200;
   Clock::time_point sentBy_{};  // when the last frame written has left the line
+  Clock::time_point lastByteAt_{};  // when the last read's last byte came
 };
 
 }  // namespace

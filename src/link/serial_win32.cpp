@@ -181,6 +181,7 @@ class Win32SerialPort final : public SerialPort {
     if (handle_ == INVALID_HANDLE_VALUE) return 0;
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
     std::size_t got = 0;
+    lastByteAt_ = {};
     while (got < n) {
       const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
       // At least 1 ms: a total time-out of 0 with no interval time-out would wait for ever.
@@ -190,7 +191,10 @@ class Win32SerialPort final : public SerialPort {
       // arrived in time.
       if (!::ReadFile(handle_, data + got, static_cast<DWORD>(n - got), &count, nullptr) || count == 0) break;
       got += count;
-      if (Clock::now() >= deadline) break;
+      // A read returns as its last byte arrives or at the time-out; this is as near as the
+      // driver lets us see the arrival.
+      lastByteAt_ = Clock::now();
+      if (lastByteAt_ >= deadline) break;
     }
     return got;
   }
@@ -203,6 +207,9 @@ class Win32SerialPort final : public SerialPort {
     handle_ = INVALID_HANDLE_VALUE;
     haveSaved_ = false;
   }
+
+  Clock::time_point sentAt() const override { return sentBy_; }
+  Clock::time_point lastByteAt() const override { return lastByteAt_; }
 
  private:
   // Reads wait for all their bytes up to the total time-out; writes give up after the frame's
@@ -224,6 +231,7 @@ class Win32SerialPort final : public SerialPort {
   milliseconds readTimeout_{0};
   int baud_ = 19200;
   Clock::time_point sentBy_{};  // when the last frame written has left the line
+  Clock::time_point lastByteAt_{};  // when the last read's last byte came, as near as we can tell
 };
 
 }  // namespace

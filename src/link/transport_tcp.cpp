@@ -152,10 +152,12 @@ class TcpPort final : public SerialPort {
   std::size_t read(std::uint8_t* data, std::size_t n) override {
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
     std::size_t got = 0;
+    lastByteAt_ = {};
     while (fd_ >= 0 && !closed_ && got < n && WaitFor(POLLIN, deadline)) {
       const ssize_t count = ::recv(fd_, data + got, n - got, MSG_DONTWAIT);
       if (count > 0) {
         got += static_cast<std::size_t>(count);
+        lastByteAt_ = Clock::now();
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         closed_ = true;
       }
@@ -169,6 +171,9 @@ class TcpPort final : public SerialPort {
     fd_ = -1;
     closed_ = false;
   }
+
+  Clock::time_point sentAt() const override { return sentBy_; }
+  Clock::time_point lastByteAt() const override { return lastByteAt_; }
 
  private:
   // False when the deadline passes first.
@@ -187,6 +192,7 @@ class TcpPort final : public SerialPort {
   milliseconds readTimeout_{0};
   int baud_ = 19200;
   Clock::time_point sentBy_{};  // when the last frame written has left the device server's line
+  Clock::time_point lastByteAt_{};  // when the last read's last byte came
 };
 
 }  // namespace

@@ -5,14 +5,12 @@
 
 #include "link/commands.h"
 #include "present/exchange_decode.h"
+#include "present/exchange_text.h"
 #include "present/format.h"
 #include "present/number_text.h"
 
 namespace kvn {
 namespace {
-
-constexpr std::int64_t kMicrosPerSecond = 1000000;
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 constexpr std::array<const char*, kMonitorColumnCount> kMonitorColumnTitles = {
     "Время", "Команда", "Запрос", "Передано", "Принято", "Результат", "Ответ, мс",
@@ -42,25 +40,11 @@ const char* ExceptionName(std::uint8_t code) {
   }
 }
 
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-  const std::int64_t quotient = value / divisor;
-  return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
 std::string MillisecondsText(std::int64_t micros) { return FormatFixed(double(micros) / 1000.0, 1); }
 
 }  // namespace
 
 std::span<const char* const, kMonitorColumnCount> MonitorColumnTitles() { return kMonitorColumnTitles; }
-
-std::string ExchangeTimeText(std::int64_t wallMicros, std::int64_t utcOffsetSeconds) {
-  const std::int64_t local = wallMicros + utcOffsetSeconds * kMicrosPerSecond;
-  const std::int64_t seconds = FloorDiv(local, kMicrosPerSecond);
-  const std::int64_t millis = (local - seconds * kMicrosPerSecond) / 1000;
-  const std::int64_t ofDay = seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
-  return Sprintf("%02d:%02d:%02d.%03d", int(ofDay / 3600), int(ofDay / 60 % 60), int(ofDay % 60),
-                 int(millis));
-}
 
 std::string ExchangeCommandText(int command) {
   const char* name = CommandName(command);
@@ -74,7 +58,7 @@ std::string RequestSummaryText(const ExchangeRecord& record) {
                  unsigned{request->count});
 }
 
-std::string VerdictText(const ExchangeRecord& record) {
+std::string MonitorVerdictText(const ExchangeRecord& record) {
   switch (record.verdict) {
     case ExchangeVerdict::Good: return "Успешно";
     case ExchangeVerdict::NoAnswer: return "Нет ответа";
@@ -107,20 +91,20 @@ std::optional<Rgb> ExchangeRowBackground(ExchangeVerdict verdict) {
   return Rgb{255, 200, 200};
 }
 
-std::string ResponseTimeText(std::int64_t responseMicros) {
+std::string MonitorResponseTimeText(std::int64_t responseMicros) {
   return responseMicros < 0 ? std::string() : MillisecondsText(responseMicros);
 }
 
 std::string ExchangeCellText(const ExchangeRecord& record, MonitorColumn column,
                              std::int64_t utcOffsetSeconds) {
   switch (column) {
-    case MonitorColumn::Time: return ExchangeTimeText(record.wallMicros, utcOffsetSeconds);
+    case MonitorColumn::Time: return TimeOfDayText(record.wallMicros, utcOffsetSeconds);
     case MonitorColumn::Command: return ExchangeCommandText(record.command);
     case MonitorColumn::Request: return RequestSummaryText(record);
     case MonitorColumn::Sent: return RequestHex(record);
     case MonitorColumn::Received: return AnswerHex(record);
-    case MonitorColumn::Verdict: return VerdictText(record);
-    case MonitorColumn::ResponseTime: return ResponseTimeText(record.responseMicros);
+    case MonitorColumn::Verdict: return MonitorVerdictText(record);
+    case MonitorColumn::ResponseTime: return MonitorResponseTimeText(record.responseMicros);
   }
   return {};
 }

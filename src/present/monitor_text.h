@@ -50,10 +50,6 @@ inline constexpr std::size_t kMonitorColumnCount = 7;
 
 std::span<const char* const, kMonitorColumnCount> MonitorColumnTitles();
 
-// "14:03:07.123": local wall time to the millisecond; utcOffsetSeconds is the local zone's offset
-// at that moment (east of Greenwich positive).
-std::string ExchangeTimeText(std::int64_t wallMicros, std::int64_t utcOffsetSeconds);
-
 // "CMD_ReadStatus"; an unknown code as its number.
 std::string ExchangeCommandText(int command);
 
@@ -61,7 +57,7 @@ std::string ExchangeCommandText(int command);
 std::string RequestSummaryText(const ExchangeRecord& record);
 
 // "Успешно", "Нет ответа", "Ошибка CRC: принят 0x1234, ожидался 0xABCD", "Исключение 2", ...
-std::string VerdictText(const ExchangeRecord& record);
+std::string MonitorVerdictText(const ExchangeRecord& record);
 
 // Neither good nor sent: the exchange failed.
 bool IsFailure(ExchangeVerdict verdict);
@@ -70,9 +66,10 @@ bool IsFailure(ExchangeVerdict verdict);
 std::optional<Rgb> ExchangeRowBackground(ExchangeVerdict verdict);
 
 // Milliseconds with one decimal, "12.3"; empty when the exchange has no response time.
-std::string ResponseTimeText(std::int64_t responseMicros);
+std::string MonitorResponseTimeText(std::int64_t responseMicros);
 
-// The cell of one column.
+// The cell of one column; utcOffsetSeconds is the local zone's offset from UTC at the record's
+// moment (east of Greenwich positive), for the time of day.
 std::string ExchangeCellText(const ExchangeRecord& record, MonitorColumn column,
                              std::int64_t utcOffsetSeconds);
 

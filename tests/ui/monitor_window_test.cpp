@@ -57,6 +57,7 @@ class MonitorWindowTest : public QObject {
   void rowCapKeepsTheNewestRows();
   void statisticsPanelCountsMatchTheRecords();
   void savingAsTextWritesTheRowsShown();
+  void savingAsCaptureWritesThePacketsOfTheRowsShown();
 
  private:
   QTableView* table() const { return w_->window->findChild<QTableView*>(QStringLiteral("exchangeTable")); }
@@ -283,6 +284,31 @@ void MonitorWindowTest::savingAsTextWritesTheRowsShown() {
   QVERIFY(!monitor_->SaveText(dir.filePath(QStringLiteral("нет/обмен.txt"))));
   QCOMPARE(w_->messages.texts.size(), std::size_t{1});
   QVERIFY(QString::fromStdString(w_->messages.texts[0]).startsWith(QStringLiteral("Не удалось сохранить файл:")));
+}
+
+void MonitorWindowTest::savingAsCaptureWritesThePacketsOfTheRowsShown() {
+  w_->controller.faults().add(OneFault(sim::FaultKind::Silence));
+  QTRY_COMPARE_WITH_TIMEOUT(total("Нет ответа"), QStringLiteral("1"), kWait);
+  w_->window->findChild<QPushButton*>(QStringLiteral("pauseButton"))->click();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("обмен.pcap"));
+  QVERIFY(monitor_->SaveCapture(path));
+
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  // The header, then per row its request and, when something came, its answer, each behind a
+  // 16-byte packet header.
+  qsizetype expected = 24;
+  for (int row = 0; row < rows(); ++row) {
+    for (const QString& frame : {cell(row, MonitorColumn::Sent), cell(row, MonitorColumn::Received)}) {
+      if (!frame.isEmpty()) expected += 16 + frame.split(QLatin1Char(' ')).size();
+    }
+  }
+  QCOMPARE(bytes.size(), expected);
+  QCOMPARE(bytes.left(4), QByteArray("\xD4\xC3\xB2\xA1", 4));
+  const QByteArray firstRequest = QByteArray::fromHex(cell(0, MonitorColumn::Sent).toLatin1());
+  QCOMPARE(bytes.mid(24 + 16, firstRequest.size()), firstRequest);
 }
 
 QTEST_MAIN(MonitorWindowTest)

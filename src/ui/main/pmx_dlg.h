@@ -107,7 +107,7 @@ class CPMXDlg : public QDialog {
 
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;
-  // A child of the window: it goes with the window, after the engine has stopped.
+  // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   ReportList* statusList_ = nullptr;

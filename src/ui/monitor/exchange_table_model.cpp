@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QDateTime>
 
+#include "app/capture_file.h"
 #include "ui/main/label_colours.h"
 
 namespace kvn {
@@ -92,6 +93,12 @@ std::string ExchangeTableModel::TableText() const {
     text += ExchangeTableLine(record, LocalUtcOffset(record.wallMicros));
   }
   return text;
+}
+
+std::string ExchangeTableModel::CaptureBytes() const {
+  std::string bytes = CaptureFileHeader();
+  for (std::size_t row = 0; row < rows_.size(); ++row) bytes += CapturePackets(rows_.at(row));
+  return bytes;
 }
 
 }  // namespace kvn

@@ -32,6 +32,8 @@ class ExchangeTableModel : public QAbstractTableModel {
   const ExchangeRows& rows() const { return rows_; }
   // The rows shown, as the text file holds them.
   std::string TableText() const;
+  // The rows shown as a capture file, header and packets.
+  std::string CaptureBytes() const;
 
  private:
   ExchangeRows rows_;

@@ -40,14 +40,15 @@ MonitorWindow::MonitorWindow(LinkState& state, MessageSink& messages, QWidget* p
   BuildControls();
   resize(1000, 600);
 
-  state_.exchangeLog.store(&log_);
+  state_.SwapExchangeLog(&log_);
   drainTimer_ = new QTimer(this);
   connect(drainTimer_, &QTimer::timeout, this, &MonitorWindow::DrainLog);
   drainTimer_->start(kDrainMilliseconds);
   ShowStatus();
 }
 
-MonitorWindow::~MonitorWindow() { state_.exchangeLog.store(nullptr); }
+// The engine may be running: the swap returns once it no longer touches the log.
+MonitorWindow::~MonitorWindow() { state_.SwapExchangeLog(nullptr); }
 
 void MonitorWindow::BuildControls() {
   pauseButton_ = new QPushButton(QString::fromUtf8(kPauseText), this);
@@ -76,7 +77,12 @@ void MonitorWindow::BuildControls() {
 
   auto* saveText = new QPushButton(QString::fromUtf8(kSaveTextText), this);
   saveText->setObjectName(QStringLiteral("saveTextButton"));
-  connect(saveText, &QPushButton::clicked, this, &MonitorWindow::ChooseTextFile);
+  connect(saveText, &QPushButton::clicked, this,
+          [this] { ChooseFile(kSaveTextTitle, kSaveTextFilter, &MonitorWindow::SaveText); });
+  auto* saveCapture = new QPushButton(QString::fromUtf8(kSaveCaptureText), this);
+  saveCapture->setObjectName(QStringLiteral("saveCaptureButton"));
+  connect(saveCapture, &QPushButton::clicked, this,
+          [this] { ChooseFile(kSaveCaptureTitle, kSaveCaptureFilter, &MonitorWindow::SaveCapture); });
 
   auto* controls = new QHBoxLayout;
   controls->addWidget(pauseButton_);
@@ -87,6 +93,7 @@ void MonitorWindow::BuildControls() {
   controls->addWidget(rowCapEdit_);
   controls->addStretch();
   controls->addWidget(saveText);
+  controls->addWidget(saveCapture);
 
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("exchangeTable"));
@@ -166,17 +173,21 @@ void MonitorWindow::ShowStatus() {
   status_->setText(QString::fromStdString(MonitorStatusText(model_->rows().size(), shownDropped_)));
 }
 
-void MonitorWindow::ChooseTextFile() {
-  const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveTextTitle), QString(),
-                                                    QString::fromUtf8(kSaveTextFilter));
-  if (!path.isEmpty()) SaveText(path);
+void MonitorWindow::ChooseFile(const char* title, const char* filter,
+                               bool (MonitorWindow::*save)(const QString&)) {
+  const QString path =
+      QFileDialog::getSaveFileName(this, QString::fromUtf8(title), QString(), QString::fromUtf8(filter));
+  if (!path.isEmpty()) (this->*save)(path);
 }
 
-bool MonitorWindow::SaveText(const QString& path) {
+bool MonitorWindow::SaveText(const QString& path) { return WriteFile(path, model_->TableText()); }
+
+bool MonitorWindow::SaveCapture(const QString& path) { return WriteFile(path, model_->CaptureBytes()); }
+
+bool MonitorWindow::WriteFile(const QString& path, const std::string& bytes) {
   QSaveFile file(path);
-  const std::string text = model_->TableText();
   if (file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
       file.commit()) {
     return true;
   }

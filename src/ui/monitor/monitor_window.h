@@ -28,15 +28,16 @@ class MonitorWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Hands the log to the engine through state.exchangeLog at once. The window must go only while
-  // the engine is stopped: it takes the log back then.
+  // Hands the log to the engine through state.exchangeLog at once, and takes it back when it goes.
   MonitorWindow(LinkState& state, MessageSink& messages, QWidget* parent = nullptr);
   ~MonitorWindow() override;
 
   // Takes what the log holds now; the timer calls it too.
   void DrainLog();
-  // Writes the rows shown as text; false (and a message) when the file could not be written.
+  // Write the rows shown as text or as a capture file; false (and a message) when the file could
+  // not be written.
   bool SaveText(const QString& path);
+  bool SaveCapture(const QString& path);
 
   const ExchangeTableModel& model() const { return *model_; }
   const LinkStatistics& statistics() const { return statistics_; }
@@ -47,7 +48,8 @@ class MonitorWindow : public QWidget {
   void TakeRowCap();
   void ResetStatistics();
   void ShowStatus();
-  void ChooseTextFile();
+  void ChooseFile(const char* title, const char* filter, bool (MonitorWindow::*save)(const QString&));
+  bool WriteFile(const QString& path, const std::string& bytes);
 
   LinkState& state_;
   MessageSink& messages_;

@@ -12,6 +12,7 @@
 #include "fake_device.h"
 #include "tests/support/link_harness.h"
 #include "link/commands.h"
+#include "link/exchange_log.h"
 
 namespace kvn::test {
 namespace {
@@ -468,6 +469,130 @@ TEST_F(EngineTest, ANegativePollIntervalPollsWithoutPauseInsteadOfStopping) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(state.IdleCount(), before);
+}
+
+// The exchanges as the engine records them: one record per exchange, the bytes as they went and
+// came, and the verdict the engine acted on.
+class EngineRecordTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    state.exchangeLog = &log;
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    state.SwapExchangeLog(nullptr);
+  }
+  std::vector<ExchangeRecord> Drained() {
+    std::vector<ExchangeRecord> records;
+    log.Drain(records);
+    return records;
+  }
+  std::vector<Bytes> Written() {
+    std::lock_guard lock(line->mutex);
+    return line->written;
+  }
+  void Answer(std::function<Bytes(const Bytes&)> device) {
+    std::lock_guard lock(line->mutex);
+    line->answer = std::move(device);
+  }
+  ExchangeLog log{64};
+};
+
+TEST_F(EngineRecordTest, EveryExchangeIsRecordedWithTheBytesOnTheLine) {
+  device.areas[0x0000] = Bytes(116, 0x11);
+  StartAndReadEverything();
+  const std::vector<ExchangeRecord> records = Drained();
+  ASSERT_EQ(records.size(), 9u);
+  const std::vector<Bytes> written = Written();
+  const int commands[] = {CMD_ReadStatus, CMD_ReadCalibrate, CMD_ReadStatus, CMD_ReadRegulate, CMD_ReadStatus,
+                          CMD_ReadSettings, CMD_ReadStatus, CMD_ReadVersion, CMD_ReadStatus};
+  std::int64_t lastStart = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ExchangeRecord& record = records[i];
+    SCOPED_TRACE(i);
+    const Bytes request(record.request.begin(), record.request.begin() + record.requestLength);
+    const Bytes answer(record.answer.begin(), record.answer.begin() + record.answerLength);
+    EXPECT_EQ(record.sequence, i + 1);
+    EXPECT_EQ(record.command, commands[i]);
+    EXPECT_EQ(record.address, 0x70);
+    EXPECT_EQ(request, written[i]);
+    EXPECT_EQ(answer, device(request));
+    EXPECT_EQ(record.verdict, ExchangeVerdict::Good);
+    EXPECT_GE(record.responseMicros, 1);
+    EXPECT_GE(record.startMicros, lastStart);
+    EXPECT_GT(record.wallMicros, 1'600'000'000'000'000) << "microseconds since 1970";
+    lastStart = record.startMicros;
+  }
+
+  Place(CMD_Reboot);
+  const std::vector<ExchangeRecord> reboot = Drained();
+  ASSERT_EQ(reboot.size(), 1u);
+  EXPECT_EQ(reboot[0].verdict, ExchangeVerdict::Sent);
+  EXPECT_EQ(reboot[0].answerLength, 0u);
+  EXPECT_EQ(reboot[0].responseMicros, -1);
+  EXPECT_EQ(reboot[0].requestLength, LastFrame().size());
+
+  // Once the log is taken away the engine leaves it alone.
+  EXPECT_EQ(state.SwapExchangeLog(nullptr), &log);
+  Tick(200);
+  EXPECT_FALSE(NewRequests().empty());
+  EXPECT_TRUE(Drained().empty());
+}
+
+TEST_F(EngineRecordTest, AFailedAnswerIsRecordedWithWhatCameAndTheVerdictTheFailurePathReports) {
+  StartAndReadEverything();
+  Drained();
+  const Bytes good = device(Written().front());  // a status answer
+  Bytes badCrc = good;
+  badCrc.back() ^= 0x01;
+  Bytes otherAddress = good;
+  otherAddress[0] = 0x71;
+  otherAddress.resize(otherAddress.size() - 2);
+  AppendCrc(otherAddress);
+  Bytes exception = {0x70, 0x83, 0x02};
+  AppendCrc(exception);
+  struct Case {
+    const char* what;
+    Bytes answer;
+    ExchangeVerdict verdict;
+    std::uint8_t detail;
+  };
+  const Case cases[] = {
+      {"silence", {}, ExchangeVerdict::NoAnswer, 0},
+      {"cut short", Bytes(good.begin(), good.begin() + 10), ExchangeVerdict::Short, 0},
+      {"a wrong CRC", badCrc, ExchangeVerdict::Crc, 0},
+      {"another slave", otherAddress, ExchangeVerdict::WrongAddress, 0x71},
+      {"an exception", exception, ExchangeVerdict::Exception, 2},
+      {"noise", {0x00, 0xFF, 0x13}, ExchangeVerdict::UnexpectedEcho, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer([&](const Bytes&) { return c.answer; });
+    mainWnd.take();
+    Tick(100);  // the rest of the poll wait, or the pause after the previous failure
+    const std::vector<ExchangeRecord> records = Drained();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].command, CMD_ReadStatus);
+    EXPECT_EQ(records[0].verdict, c.verdict);
+    EXPECT_EQ(records[0].detail, c.detail);
+    EXPECT_EQ(Bytes(records[0].answer.begin(), records[0].answer.begin() + records[0].answerLength), c.answer);
+    EXPECT_EQ(records[0].responseMicros < 0, c.answer.empty());
+    EXPECT_EQ(mainWnd.take().back(), Post(CMD_ErrorSIO, CMD_ReadStatus));
+    EXPECT_EQ(VerdictFor(static_cast<AnswerFault>(state.lastFailureFault.load())), c.verdict)
+        << "the failure the window counts is the recorded one";
+  }
+}
+
+TEST_F(EngineRecordTest, ASilentAddressInASearchIsRecordedAsNoAnswer) {
+  StartAndReadEverything();
+  Drained();
+  device.silentAt.insert(0x0404);
+  Place(CMD_ReadName);
+  const std::vector<ExchangeRecord> records = Drained();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].command, CMD_ReadName);
+  EXPECT_EQ(records[0].verdict, ExchangeVerdict::NoAnswer);
 }
 
 }  // namespace

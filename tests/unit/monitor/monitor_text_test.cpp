@@ -25,24 +25,6 @@ ExchangeRecord Record(std::initializer_list<std::uint8_t> request,
   return record;
 }
 
-struct TimeCase {
-  std::int64_t wallMicros, offsetSeconds;
-  const char* text;
-};
-
-TEST(MonitorText, TimeIsLocalWallTimeToTheMillisecond) {
-  constexpr std::int64_t k2023_11_14_22_13_20 = 1700000000LL * 1000000;
-  for (const TimeCase& c : {
-           TimeCase{0, 0, "00:00:00.000"},
-           TimeCase{k2023_11_14_22_13_20 + 123456, 0, "22:13:20.123"},
-           TimeCase{k2023_11_14_22_13_20 + 123999, 3 * 3600, "01:13:20.123"},  // past midnight
-           TimeCase{k2023_11_14_22_13_20, -5 * 3600, "17:13:20.000"},
-           TimeCase{-1, 0, "23:59:59.999"},  // before 1970 still counts down from midnight
-       }) {
-    EXPECT_EQ(ExchangeTimeText(c.wallMicros, c.offsetSeconds), c.text) << c.wallMicros;
-  }
-}
-
 TEST(MonitorText, CommandNames) {
   EXPECT_EQ(ExchangeCommandText(CMD_ReadSettings), "CMD_ReadSettings");
   EXPECT_EQ(ExchangeCommandText(250), "250");
@@ -60,9 +42,9 @@ TEST(MonitorText, WrongCrcShowsTheExpectedOneBesideIt) {
   // 01 03 00 00 00 0A carries the CRC C5 CD; the last byte came altered.
   const ExchangeRecord bad =
       Record({}, {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCE}, ExchangeVerdict::Crc);
-  EXPECT_EQ(VerdictText(bad), "Ошибка CRC: принят 0xCEC5, ожидался 0xCDC5");
+  EXPECT_EQ(MonitorVerdictText(bad), "Ошибка CRC: принят 0xCEC5, ожидался 0xCDC5");
   // Too few bytes to hold a CRC: the verdict alone.
-  EXPECT_EQ(VerdictText(Record({}, {0x01, 0x03}, ExchangeVerdict::Crc)), "Ошибка CRC");
+  EXPECT_EQ(MonitorVerdictText(Record({}, {0x01, 0x03}, ExchangeVerdict::Crc)), "Ошибка CRC");
 }
 
 struct VerdictCase {
@@ -85,7 +67,7 @@ TEST(MonitorText, VerdictTextsAndWhichAreFailures) {
            VerdictCase{V::Sent, 0, "Отправлено", false},
        }) {
     const ExchangeRecord record = Record({}, {}, c.verdict, c.detail);
-    EXPECT_EQ(VerdictText(record), c.text);
+    EXPECT_EQ(MonitorVerdictText(record), c.text);
     EXPECT_EQ(IsFailure(c.verdict), c.failure) << c.text;
     EXPECT_EQ(ExchangeRowBackground(c.verdict).has_value(), c.failure) << c.text;
   }
@@ -159,10 +141,10 @@ TEST(MonitorText, StatisticsRowHasACellPerTitle) {
 using MonitorTextUnderLocale = test::UnderLocale;
 
 TEST_P(MonitorTextUnderLocale, MillisecondsAndSharesShowTheDecimalPoint) {
-  EXPECT_EQ(ResponseTimeText(12345), "12.3");
-  EXPECT_EQ(ResponseTimeText(999950), "1000.0");
-  EXPECT_EQ(ResponseTimeText(0), "0.0");
-  EXPECT_EQ(ResponseTimeText(-1), "");
+  EXPECT_EQ(MonitorResponseTimeText(12345), "12.3");
+  EXPECT_EQ(MonitorResponseTimeText(999950), "1000.0");
+  EXPECT_EQ(MonitorResponseTimeText(0), "0.0");
+  EXPECT_EQ(MonitorResponseTimeText(-1), "");
   LinkFigures figures;
   figures.exchanges = 3;
   figures.good = 2;
