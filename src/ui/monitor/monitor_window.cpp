@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "present/monitor_text.h"
+#include "ui/monitor/cached_text_delegate.h"
 #include "ui/monitor/exchange_table_model.h"
 #include "ui/monitor/statistics_panel.h"
 
@@ -23,7 +24,7 @@ namespace kvn {
 namespace {
 
 // Four times a second: quick enough to watch, rare enough to cost the window next to nothing.
-constexpr int kDrainMilliseconds = 250;
+constexpr int kDrainMilliseconds = 1000;
 // A little more than one drain's worth at the fastest polling, so a full log is rare.
 constexpr std::size_t kLogCapacity = 4096;
 
@@ -98,6 +99,7 @@ void MonitorWindow::BuildControls() {
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("exchangeTable"));
   table_->setModel(model_);
+  table_->setItemDelegate(new CachedTextDelegate(table_));
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "present/monitor_text.h"
+#include "ui/monitor/cached_text_delegate.h"
 
 namespace kvn {
 
@@ -21,7 +22,17 @@ StatisticsPanel::StatisticsPanel(QWidget* parent) : QWidget(parent), table_(new 
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->setItemDelegate(new CachedTextDelegate(table_));
+  // Widths from the titles once, and from a wide figure: measuring every cell on each change
+  // would cost more than all the rest of the monitor.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  const int figure = fontMetrics().horizontalAdvance(QStringLiteral("0000000.0"));
+  for (int column = 0; column < table_->columnCount(); ++column) {
+    const int title = fontMetrics().horizontalAdvance(headers[column]) + 16;
+    table_->setColumnWidth(column, column == 0 ? fontMetrics().horizontalAdvance(QStringLiteral("CMD_ChannelCalibrate")) + 16
+                                               : std::max(title, figure));
+  }
 
   auto* reset = new QPushButton(QString::fromUtf8(kResetStatisticsText), this);
   reset->setObjectName(QStringLiteral("resetStatisticsButton"));
