@@ -23,9 +23,10 @@
 namespace kvn {
 namespace {
 
-// Four times a second: quick enough to watch, rare enough to cost the window next to nothing.
+// Once a second: every refresh repaints the table, and at four a second the repaints alone cost
+// the window more than all its own work.
 constexpr int kDrainMilliseconds = 1000;
-// A little more than one drain's worth at the fastest polling, so a full log is rare.
+// Many seconds of exchanges even back to back, so the log fills only when the window stalls.
 constexpr std::size_t kLogCapacity = 4096;
 
 }  // namespace
