@@ -3,6 +3,8 @@
 //   command latency   from placing a command to its first byte arriving at the device
 //   engine CPU        of the engine thread while it polls every 250 ms
 //   status reads/s    back to back (pollInterval 0), side by side with libmodbus on the same line
+// Each again with the exchange records being collected (suffix _recording): a log in LinkState
+// that a thread drains every 20 ms into link statistics, as the monitor does.
 #include <modbus/modbus.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +22,8 @@
 
 #include "link/commands.h"
 #include "link/engine.h"
+#include "link/exchange_log.h"
+#include "link/link_statistics.h"
 #include "link/tick_thread.h"
 #include "sim/simulator.h"
 
@@ -54,14 +59,42 @@ double Percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
+// A front end collecting the records: the log in the state, drained every 20 ms into statistics.
+struct Recording {
+  kvn::LinkState& state;
+  kvn::ExchangeLog log{4096};
+  kvn::LinkStatistics statistics;
+  std::atomic<bool> running{true};
+  std::thread drainer;
+
+  explicit Recording(kvn::LinkState& linkState) : state(linkState) {
+    state.exchangeLog = &log;
+    drainer = std::thread([this] {
+      std::vector<kvn::ExchangeRecord> batch;
+      while (running) {
+        batch.clear();
+        log.Drain(batch);
+        for (const kvn::ExchangeRecord& record : batch) statistics.Add(record);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+  }
+  ~Recording() {
+    running = false;
+    drainer.join();
+    state.SwapExchangeLog(nullptr);
+  }
+};
+
 struct Run {
   kvn::sim::Simulator sim;
   kvn::LinkState state;
   kvn::LinkEngine engine{state};
   kvn::TickThread ticks{state};
   Counter counter;
+  std::unique_ptr<Recording> recording;
 
-  explicit Run(int pollInterval, const kvn::sim::SimOptions& options = {}) : sim(options) {
+  explicit Run(int pollInterval, const kvn::sim::SimOptions& options = {}, bool record = false) : sim(options) {
     std::string error;
     if (!sim.start(&error)) {
       std::fprintf(stderr, "simulator: %s\n", error.c_str());
@@ -70,6 +103,7 @@ struct Run {
     setenv("KVN_COM1", sim.devicePath().c_str(), 1);
     state.pollInterval = pollInterval;
     state.mainWnd.set(&counter);
+    if (record) recording = std::make_unique<Recording>(state);
     ticks.Start();
     engine.Start();
     sim.log().waitForSize(9, 5s);  // the first full cycle
@@ -77,6 +111,7 @@ struct Run {
   ~Run() {
     ticks.Stop();
     engine.Stop();
+    recording.reset();
     state.mainWnd.set(nullptr);
     sim.stop();
   }
@@ -88,8 +123,9 @@ kvn::sim::SimOptions OnTcp() {
   return options;
 }
 
-void CommandLatency(const char* prefix, const kvn::sim::SimOptions& options) {
-  Run run(25, options);
+void CommandLatency(const char* prefix, const kvn::sim::SimOptions& options, const char* suffix = "",
+                    bool record = false) {
+  Run run(25, options, record);
   std::mt19937 random(7);
   std::vector<double> latencies;
   for (int i = 0; i < 300; ++i) {
@@ -109,24 +145,25 @@ void CommandLatency(const char* prefix, const kvn::sim::SimOptions& options) {
       }
     }
   }
-  std::printf("%scommand_latency_median: %.3f ms\n", prefix, Percentile(latencies, 0.5));
-  std::printf("%scommand_latency_p99: %.3f ms\n", prefix, Percentile(latencies, 0.99));
+  std::printf("%scommand_latency_median%s: %.3f ms\n", prefix, suffix, Percentile(latencies, 0.5));
+  std::printf("%scommand_latency_p99%s: %.3f ms\n", prefix, suffix, Percentile(latencies, 0.99));
 }
 
-void EngineCpu() {
-  Run run(25);
+void EngineCpu(const char* suffix = "", bool record = false) {
+  Run run(25, {}, record);
   const long long before = ThreadCpuNs("kvn-link");
   const auto start = Clock::now();
   std::this_thread::sleep_for(20s);
   const long long used = ThreadCpuNs("kvn-link") - before;
   const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  std::printf("engine_cpu_percent: %.3f %%\n", 100.0 * static_cast<double>(used) / wall);
+  std::printf("engine_cpu_percent%s: %.3f %%\n", suffix, 100.0 * static_cast<double>(used) / wall);
 }
 
 // Back-to-back status reads over one simulator and one line, taken in alternating slices so that
 // a busy machine weighs on both alike.
 struct Throughput {
   double ours = 0;
+  double recording = 0;  // ours, with the records collected
   double theirs = 0;
 };
 
@@ -138,17 +175,19 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
     std::exit(1);
   }
   setenv("KVN_COM1", sim.devicePath().c_str(), 1);
-  long ourReads = 0, theirReads = 0;
-  double ourSeconds = 0, theirSeconds = 0;
+  long ourReads = 0, recordedReads = 0, theirReads = 0;
+  double ourSeconds = 0, recordedSeconds = 0, theirSeconds = 0;
   std::uint16_t registers[58];
   for (int i = 0; i < slices; ++i) {
-    {
+    for (const bool record : {false, true}) {
       kvn::LinkState state;
       kvn::LinkEngine engine{state};
       kvn::TickThread ticks{state};
       Counter counter;
       state.pollInterval = 0;
       state.mainWnd.set(&counter);
+      std::unique_ptr<Recording> recording;
+      if (record) recording = std::make_unique<Recording>(state);
       ticks.Start();
       engine.Start();
       const std::size_t logged = sim.log().size();
@@ -156,10 +195,11 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
       const long before = counter.statusReads.load();
       const auto start = Clock::now();
       std::this_thread::sleep_for(slice);
-      ourReads += counter.statusReads.load() - before;
-      ourSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      (record ? recordedReads : ourReads) += counter.statusReads.load() - before;
+      (record ? recordedSeconds : ourSeconds) += std::chrono::duration<double>(Clock::now() - start).count();
       ticks.Stop();
       engine.Stop();
+      recording.reset();
       state.mainWnd.set(nullptr);
     }
     modbus_t* ctx = modbus_new_rtu(sim.devicePath().c_str(), 19200, 'N', 8, 1);
@@ -177,7 +217,8 @@ Throughput StatusReadsPerSecond(int slices, std::chrono::milliseconds slice) {
     modbus_free(ctx);
   }
   sim.stop();
-  return {static_cast<double>(ourReads) / ourSeconds, static_cast<double>(theirReads) / theirSeconds};
+  return {static_cast<double>(ourReads) / ourSeconds, static_cast<double>(recordedReads) / recordedSeconds,
+          static_cast<double>(theirReads) / theirSeconds};
 }
 
 }  // namespace
@@ -194,10 +235,14 @@ void TcpStatusReadsPerSecond() {
 
 int main() {
   CommandLatency("", {});
+  CommandLatency("", {}, "_recording", true);
   CommandLatency("tcp_", OnTcp());
   EngineCpu();
+  EngineCpu("_recording", true);
   const Throughput reads = StatusReadsPerSecond(10, 500ms);
   std::printf("status_reads_per_second: %.1f /s\n", reads.ours);
+  std::printf("status_reads_per_second_recording: %.1f /s\n", reads.recording);
+  std::printf("status_reads_ratio_recording_to_not: %.3f\n", reads.ours > 0 ? reads.recording / reads.ours : 0.0);
   std::printf("libmodbus_status_reads_per_second: %.1f /s\n", reads.theirs);
   std::printf("status_reads_ratio_ours_to_libmodbus: %.3f\n", reads.theirs > 0 ? reads.ours / reads.theirs : 0.0);
   TcpStatusReadsPerSecond();

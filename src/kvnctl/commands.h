@@ -6,6 +6,7 @@
 
 #include "kvnctl/conversation.h"
 #include "kvnctl/event_queue.h"
+#include "kvnctl/exchange_feed.h"
 #include "kvnctl/options.h"
 #include "link/link_state.h"
 
@@ -15,6 +16,7 @@ struct Context {
   const Options& options;
   LinkState& state;
   EventQueue& events;
+  ExchangeFeed* feed = nullptr;  // set for --trace, monitor and stats
 
   RunLimits Limits() const { return RunLimits{TimeLimit(options), kFailuresInARow, false}; }
   Conversation Talk(const RunLimits& limits) const {
@@ -31,5 +33,7 @@ int RunFlash(const Context& context);
 int RunSearch(const Context& context);
 int RunReboot(const Context& context);
 int RunResetAlarms(const Context& context);
+int RunMonitor(const Context& context);
+int RunStats(const Context& context);
 
 }  // namespace kvn::cli

@@ -1,9 +1,11 @@
 // kvnctl: the controller from the command line, on the same engine as the window.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/capture_file.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
 #include "kvnctl/options.h"
@@ -32,6 +34,8 @@ int Run(const Context& context) {
     case Command::Search: return RunSearch(context);
     case Command::Reboot: return RunReboot(context);
     case Command::ResetAlarms: return RunResetAlarms(context);
+    case Command::Monitor: return RunMonitor(context);
+    case Command::Stats: return RunStats(context);
   }
   return kExitUsage;
 }
@@ -58,10 +62,29 @@ int main(int argc, char** argv) {
   SignalWatcher signals(events);
   kvn::LinkState state;
   ApplyConnection(options, state);
+
+  // The exchanges of the run, for the capture file and the commands that show them.
+  std::optional<ExchangeFeed> feed;
+  kvn::CaptureFile capture;
+  if (!options.trace.empty() || options.command == Command::Monitor || options.command == Command::Stats) {
+    if (!options.trace.empty() && !capture.Open(options.trace)) {
+      std::cerr << "kvnctl: --trace: " << capture.error() << std::endl;
+      return kExitUsage;
+    }
+    feed.emplace(state);
+    if (!options.trace.empty()) feed->AddSink([&capture](const kvn::ExchangeRecord& record) { capture.Add(record); });
+  }
+  int result = kExitSuccess;
   try {
-    return Run(Context{options, state, events});
+    result = Run(Context{options, state, events, feed ? &*feed : nullptr});
   } catch (const CommandFailure& failure) {
     std::cerr << "kvnctl: " << failure.what() << std::endl;
-    return failure.code();
+    result = failure.code();
   }
+  if (feed) feed->Finish();
+  if (!options.trace.empty() && !capture.Close()) {
+    std::cerr << "kvnctl: --trace: " << capture.error() << std::endl;
+    if (result == kExitSuccess) result = kExitUsage;
+  }
+  return result;
 }

@@ -30,6 +30,8 @@ constexpr CommandEntry kCommands[] = {
     {"search", Command::Search, "Find the controller's bus address.", 0},
     {"reboot", Command::Reboot, "Restart the controller (the main menu's command).", 30},
     {"reset-alarms", Command::ResetAlarms, "Reset the controller's alarms (the main menu's command).", 30},
+    {"monitor", Command::Monitor, "Print every exchange on the line as it happens, until Ctrl+C.", 0},
+    {"stats", Command::Stats, "Poll for a while, then print the link statistics.", 0},
 };
 
 struct BlockEntry {
@@ -45,10 +47,11 @@ constexpr BlockEntry kBlocks[] = {
 };
 
 // The options of single commands, for the message that names the command that does not take one.
-constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force"};
+constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds"};
 
 // Options whose value may follow as the next argument.
-constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "--timeout", "--from"};
+constexpr std::string_view kValueOptions[] = {"--port", "--baud", "--address", "--timeout", "--from", "--trace",
+                                              "--seconds"};
 
 // Controllers answer at 1..F7; 0 is the broadcast address, which no controller answers.
 constexpr unsigned kHighestControllerAddress = 0xF7;
@@ -166,6 +169,9 @@ class CommandLine {
     timeout_.option = app_.add_option("--timeout", timeout_.value,
                                       "time limit of the whole run, \".\" as decimal separator; 0: none")
                           ->option_text("SECONDS");
+    trace_.option = app_.add_option("--trace", trace_.value,
+                                    "save every exchange of the run as a capture file (pcap) for Wireshark")
+                        ->option_text("FILE.pcap");
 
     CLI::App* status = Subcommand(Command::Status);
     status->add_flag("--json", json_, "print JSON (one line per poll under --watch)");
@@ -181,6 +187,12 @@ class CommandLine {
                        ->add_option("--from", from_.value,
                                     "the first address to probe, hexadecimal (default: --address)")
                        ->option_text("HEX");
+    Subcommand(Command::Monitor)->add_flag("--json", json_, "print one JSON object per exchange and for the statistics");
+    Subcommand(Command::Stats)->add_flag("--json", json_, "print the statistics as JSON");
+    seconds_.option = Subcommand(Command::Stats)
+                          ->add_option("--seconds", seconds_.value,
+                                       "how long to poll, \".\" as decimal separator (default 10)")
+                          ->option_text("SECONDS");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -258,6 +270,10 @@ class CommandLine {
       options_.timeoutSeconds = ParseSeconds(*timeout);
       if (!options_.timeoutSeconds) return "--timeout needs a number of seconds, 0 or more";
     }
+    if (const auto trace = trace_.Given()) {
+      if (trace->empty()) return "--trace needs a file name";
+      options_.trace = *trace;
+    }
     return {};
   }
 
@@ -286,6 +302,11 @@ class CommandLine {
       if (*from > 0xFF) return "--from " + *text + " is above FF, the highest bus address";
       options_.from = static_cast<std::uint8_t>(*from);
     }
+    if (const auto text = seconds_.Given()) {
+      const std::optional<double> seconds = ParseSeconds(*text);
+      if (!seconds || *seconds <= 0) return "--seconds needs a number of seconds above 0";
+      options_.statsSeconds = *seconds;
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
@@ -307,7 +328,7 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;
@@ -324,6 +345,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& arguments) {
 std::optional<std::chrono::steady_clock::duration> TimeLimit(const Options& options) {
   double seconds = EntryOf(options.command).defaultTimeLimit;
   if (options.watch) seconds = 0;  // a watch runs until Ctrl+C
+  if (options.command == Command::Stats) seconds = options.statsSeconds;
   if (options.timeoutSeconds) seconds = *options.timeoutSeconds;
   if (seconds <= 0) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(

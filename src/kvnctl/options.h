@@ -10,7 +10,7 @@
 
 namespace kvn::cli {
 
-enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms };
+enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
 
@@ -28,6 +28,8 @@ struct Options {
   bool json = false;
   bool watch = false;
   bool force = false;  // restore: write a parameter set that fails the plausibility check
+  double statsSeconds = 10;  // stats: how long to poll
+  std::string trace;  // a capture file of every exchange the run performs; empty: none
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

@@ -224,13 +224,16 @@ void LinkEngine::Record(const SerialPort& port, const CommandSpec& command, std:
   // A write that gave up early leaves the port's moment of the previous frame.
   LineClock::time_point sent = port.sentAt();
   if (sent < times.start) sent = std::max(times.written, times.start + WireTime(requestLength, baud_));
-  record.sentMicros = duration_cast<microseconds>(sent - times.start).count();
   if (received > 0) {
     LineClock::time_point last = port.lastByteAt();
     if (last < times.start) last = times.readEnd;
+    // An answer complete before the request could have left the line by its wire time came over a
+    // line without one (a pseudo-terminal): the request had left by then.
+    sent = std::min(sent, last);
     // Bytes that came at all took some time; a coarse clock must not make it 0 or less.
     record.responseMicros = std::max<std::int64_t>(1, duration_cast<microseconds>(last - sent).count());
   }
+  record.sentMicros = duration_cast<microseconds>(sent - times.start).count();
   state_.RecordExchange(record);
 }
 

@@ -6,6 +6,8 @@
 namespace kvn {
 namespace {
 
+static_assert(kVerdictCount == static_cast<std::size_t>(ExchangeVerdict::Sent) + 1, "a count per verdict");
+
 constexpr int kExactBits = 11;  // times below 2^11 us keep their own bucket
 
 std::int64_t BucketOf(std::int64_t micros) {

@@ -56,6 +56,15 @@ TEST(Options, EachCommandTakesItsArgumentAndOptions) {
   EXPECT_EQ(restore.command, Command::Restore);
   EXPECT_FALSE(restore.force);
   EXPECT_TRUE(Accepted({"restore", "--force", "station7.sav"}).force);
+
+  EXPECT_TRUE(Accepted({"monitor", "--json"}).json);
+  EXPECT_EQ(Accepted({"stats", "--seconds", "2.5"}).statsSeconds, 2.5);
+  EXPECT_TRUE(Accepted({"monitor"}).trace.empty());
+  // --trace is everybody's: before or after any command.
+  EXPECT_EQ(Accepted({"--trace", "run.pcap", "flash", "f.hex"}).trace, "run.pcap");
+  const Options traced = Accepted({"backup", "--trace=b.pcap", "f.sav"});
+  EXPECT_EQ(traced.trace, "b.pcap");
+  EXPECT_EQ(traced.file, "f.sav");
 }
 
 // A controller answers at 1..F7: the broadcast address and anything above F7 are refused, and a
@@ -106,6 +115,10 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"restore", "a.sav", "b.sav"}, "restore takes one argument"},
       {{"reboot", "now"}, "reboot takes no argument"},
       {{"status", "reboot"}, "status takes no argument"},
+      {{"monitor", "--seconds", "3"}, "monitor does not take --seconds"},
+      {{"stats", "--seconds", "0"}, "--seconds needs a number of seconds above 0"},
+      {{"stats", "--seconds", "1,5"}, "--seconds needs a number of seconds above 0"},
+      {{"--trace", "", "status"}, "--trace needs a file name"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -128,7 +141,8 @@ TEST(Options, HelpAndVersionAreTextsToPrint) {
   EXPECT_FALSE(help.options);
   EXPECT_TRUE(help.error.empty());
   for (const char* word : {"--port", "--baud", "--address", "--timeout", "--version", "status", "read",
-                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "Exit codes"}) {
+                           "backup", "restore", "flash", "search", "reboot", "reset-alarms", "monitor",
+                           "stats", "--trace", "Exit codes"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   // Each command explains its own arguments and options, and the help wins over a usage error.
@@ -146,6 +160,9 @@ TEST(Options, TimeLimitIsTheCommandsDefaultUnlessGiven) {
   EXPECT_EQ(TimeLimit(Accepted({"flash", "f.hex"})), std::nullopt);
   EXPECT_EQ(TimeLimit(Accepted({"search", "--timeout", "2"})), seconds(2));
   EXPECT_EQ(TimeLimit(Accepted({"backup", "f.sav", "--timeout", "0"})), std::nullopt);
+  EXPECT_EQ(TimeLimit(Accepted({"monitor"})), std::nullopt) << "until Ctrl+C";
+  EXPECT_EQ(TimeLimit(Accepted({"stats"})), seconds(10));
+  EXPECT_EQ(TimeLimit(Accepted({"stats", "--seconds", "3"})), seconds(3));
 }
 
 }  // namespace
