@@ -13,7 +13,7 @@ namespace kvn {
 namespace {
 
 constexpr std::array<const char*, kMonitorColumnCount> kMonitorColumnTitles = {
-    "Время", "Команда", "Запрос", "Передано", "Принято", "Результат", "Ответ, мс",
+    "Время", "Команда", "Запрос", "Результат", "Ответ, мс", "Передано", "Принято",
 };
 
 constexpr const char* kStatisticsColumnTitles[] = {

@@ -41,10 +41,11 @@ enum class MonitorColumn {
   Time,
   Command,
   Request,  // function, first register, count
-  Sent,     // the request's bytes
-  Received, // the answer's bytes as they came
   Verdict,
   ResponseTime,
+  Sent,      // the request's bytes
+  Received,  // the answer's bytes as they came; last, since it is the longest
+
 };
 inline constexpr std::size_t kMonitorColumnCount = 7;
 

@@ -271,7 +271,7 @@ void MonitorWindowTest::savingAsTextWritesTheRowsShown() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   QCOMPARE(lines.size(), rows() + 1);
-  QCOMPARE(lines[0], QStringLiteral("Время\tКоманда\tЗапрос\tПередано\tПринято\tРезультат\tОтвет, мс"));
+  QCOMPARE(lines[0], QStringLiteral("Время\tКоманда\tЗапрос\tРезультат\tОтвет, мс\tПередано\tПринято"));
   for (int row = 0; row < rows(); ++row) {
     const QStringList cells = lines[row + 1].split(QLatin1Char('\t'));
     QCOMPARE(cells.size(), static_cast<int>(kMonitorColumnCount));

@@ -40,7 +40,7 @@ MonitorWindow::MonitorWindow(LinkState& state, MessageSink& messages, QWidget* p
   setObjectName(QStringLiteral("monitorWindow"));
   setWindowTitle(QString::fromUtf8(kMonitorTitle));
   BuildControls();
-  resize(1000, 600);
+  resize(1200, 720);
 
   state_.SwapExchangeLog(&log_);
   drainTimer_ = new QTimer(this);
@@ -108,9 +108,9 @@ void MonitorWindow::BuildControls() {
   table_->setWordWrap(false);
   table_->horizontalHeader()->setStretchLastSection(true);
   const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  for (const auto& [column, digits] : {std::pair{MonitorColumn::Time, 14}, {MonitorColumn::Command, 22},
-                                       {MonitorColumn::Request, 24}, {MonitorColumn::Sent, 30},
-                                       {MonitorColumn::Received, 30}, {MonitorColumn::Verdict, 40}}) {
+  for (const auto& [column, digits] :
+       {std::pair{MonitorColumn::Time, 14}, {MonitorColumn::Command, 22}, {MonitorColumn::Request, 24},
+        {MonitorColumn::Verdict, 34}, {MonitorColumn::ResponseTime, 10}, {MonitorColumn::Sent, 28}}) {
     table_->setColumnWidth(static_cast<int>(column), digit * digits);
   }
 
@@ -122,7 +122,7 @@ void MonitorWindow::BuildControls() {
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(table_);
   splitter->addWidget(statisticsPanel_);
-  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 1);
 
   status_ = new QLabel(this);

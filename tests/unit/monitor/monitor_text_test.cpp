@@ -78,10 +78,10 @@ TEST(MonitorText, TableLinesCarryEveryCellSeparatedByTabs) {
                                  {0x70, 0x83, 0x02, 0xB1, 0x30}, ExchangeVerdict::Exception, 2);
   record.wallMicros = 45296789000;  // 12:34:56.789 on the first day
   record.responseMicros = 8260;
-  EXPECT_EQ(ExchangeTableHeader(), "Время\tКоманда\tЗапрос\tПередано\tПринято\tРезультат\tОтвет, мс\n");
+  EXPECT_EQ(ExchangeTableHeader(), "Время\tКоманда\tЗапрос\tРезультат\tОтвет, мс\tПередано\tПринято\n");
   EXPECT_EQ(ExchangeTableLine(record, 0),
-            "12:34:56.789\tCMD_ReadStatus\tф.3 рег.0x0000 кол.26\t70 03 00 00 00 1A DD 4F\t"
-            "70 83 02 B1 30\tИсключение 2 (недопустимый адрес данных)\t8.3\n");
+            "12:34:56.789\tCMD_ReadStatus\tф.3 рег.0x0000 кол.26\t"
+            "Исключение 2 (недопустимый адрес данных)\t8.3\t70 03 00 00 00 1A DD 4F\t70 83 02 B1 30\n");
   // Nothing came: the received cell and the response time stay empty.
   record.answerLength = 0;
   record.responseMicros = -1;
