@@ -8,11 +8,22 @@
 
 namespace kvn {
 
-std::int64_t LocalUtcOffset(std::int64_t wallMicros) {
-  return QDateTime::fromMSecsSinceEpoch(wallMicros / 1000).offsetFromUtc();
-}
+namespace {
+
+constexpr std::int64_t kMicrosPerQuarterHour = 15LL * 60 * 1000000;
+
+}  // namespace
 
 ExchangeTableModel::ExchangeTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+std::int64_t ExchangeTableModel::LocalUtcOffset(std::int64_t wallMicros) const {
+  const std::int64_t quarter = wallMicros / kMicrosPerQuarterHour - (wallMicros % kMicrosPerQuarterHour < 0);
+  if (quarter != offsetQuarter_) {
+    offsetQuarter_ = quarter;
+    offset_ = QDateTime::fromMSecsSinceEpoch(quarter * (kMicrosPerQuarterHour / 1000)).offsetFromUtc();
+  }
+  return offset_;
+}
 
 int ExchangeTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,10 +37,15 @@ class ExchangeTableModel : public QAbstractTableModel {
   std::string CaptureBytes() const;
 
  private:
+  // The local zone's offset from UTC, in seconds, at a moment given in microseconds since 1970.
+  // Asking the zone is dear next to the rest of a cell, and the answer holds for a quarter of an
+  // hour: zones change their offsets only at whole quarters of an hour.
+  std::int64_t LocalUtcOffset(std::int64_t wallMicros) const;
+
   ExchangeRows rows_;
+  mutable std::int64_t offsetQuarter_ = INT64_MIN;
+  mutable std::int64_t offset_ = 0;
 };
 
-// The local zone's offset from UTC, in seconds, at a moment given in microseconds since 1970.
-std::int64_t LocalUtcOffset(std::int64_t wallMicros);
 
 }  // namespace kvn

@@ -127,6 +127,8 @@ void MonitorWindow::BuildControls() {
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("monitorStatus"));
+  // A new count never lays the window out again.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(controls);
