@@ -45,7 +45,6 @@ enum class MonitorColumn {
   ResponseTime,
   Sent,      // the request's bytes
   Received,  // the answer's bytes as they came; last, since it is the longest
-
 };
 inline constexpr std::size_t kMonitorColumnCount = 7;
 
