@@ -43,9 +43,9 @@ std::string VerdictText(const ExchangeRecord& record) {
         return Sprintf("CRC error, expected %02X %02X", crc->expected & 0xFF, crc->expected >> 8);
       }
       return "CRC error";
-    case ExchangeVerdict::WrongAddress: return Sprintf("answer from address 0x%02X", record.detail);
+    case ExchangeVerdict::WrongAddress: return Sprintf("answer from another address, 0x%02X", record.detail);
     case ExchangeVerdict::Exception: return Sprintf("exception %d", record.detail);
-    case ExchangeVerdict::UnexpectedEcho: return "unexpected bytes";
+    case ExchangeVerdict::UnexpectedEcho: return "garbage on the line";
     case ExchangeVerdict::Sent: return "sent";
   }
   return "unknown";
@@ -85,7 +85,7 @@ std::vector<std::string> StatisticsLines(const LinkFigures& total, const std::ma
   static constexpr std::pair<ExchangeVerdict, const char*> kFailures[] = {
       {ExchangeVerdict::NoAnswer, "no answer"},   {ExchangeVerdict::Short, "short"},
       {ExchangeVerdict::Crc, "CRC"},              {ExchangeVerdict::WrongAddress, "wrong address"},
-      {ExchangeVerdict::Exception, "exception"},  {ExchangeVerdict::UnexpectedEcho, "unexpected bytes"},
+      {ExchangeVerdict::Exception, "exception"},  {ExchangeVerdict::UnexpectedEcho, "garbage"},
   };
   auto paragraph = [](const std::string& title, const LinkFigures& figures, std::vector<std::string>& lines) {
     const std::uint64_t sent = figures.byVerdict[static_cast<std::size_t>(ExchangeVerdict::Sent)];

@@ -64,8 +64,11 @@ TEST(CaptureFileTest, TheFileHoldsTheHeaderAndEveryExchangeAndAnUnwritablePlaceI
   EXPECT_TRUE(capture.Add(first));
   EXPECT_TRUE(capture.Add(second));
   EXPECT_TRUE(capture.Close());
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);  // closed before the removal, which Windows refuses otherwise
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_EQ(bytes, CaptureFileHeader() + CapturePackets(first) + CapturePackets(second));
   std::filesystem::remove(path);
 

@@ -45,9 +45,9 @@ TEST(ExchangeTextTest, VerdictsSayWhatCame) {
       {StatusRead(ExchangeVerdict::NoAnswer, {}), "no answer"},
       {StatusRead(ExchangeVerdict::Short, {0x70, 0x03}), "short answer"},
       {StatusRead(ExchangeVerdict::Crc, spoilt), "CRC error, expected C9 38"},
-      {wrongAddress, "answer from address 0x71"},
+      {wrongAddress, "answer from another address, 0x71"},
       {exception, "exception 2"},
-      {StatusRead(ExchangeVerdict::UnexpectedEcho, {0x00}), "unexpected bytes"},
+      {StatusRead(ExchangeVerdict::UnexpectedEcho, {0x00}), "garbage on the line"},
       {StatusRead(ExchangeVerdict::Sent, {}), "sent"},
   };
   for (const auto& [record, text] : cases) EXPECT_EQ(VerdictText(record), text);
