@@ -38,7 +38,6 @@ class ExchangeRows {
   // Goes on; returns the records that waited, oldest first, for the caller to Append.
   std::vector<ExchangeRecord> Resume();
 
-  bool failuresOnly() const { return failuresOnly_; }
   void SetFailuresOnly(bool failuresOnly);
 
   std::size_t cap() const { return cap_; }
