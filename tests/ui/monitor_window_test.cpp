@@ -53,7 +53,7 @@ class MonitorWindowTest : public QObject {
   void injectedFaultsShowColouredFailureRowsWithTheirBytes_data();
   void injectedFaultsShowColouredFailureRowsWithTheirBytes();
   void pauseHoldsTheTableWhileTheLinkRuns();
-  void failuresOnlyHidesGoodExchanges();
+  void failuresOnlyHidesGoodExchangesAndClearEmptiesTheTable();
   void rowCapKeepsTheNewestRows();
   void statisticsPanelCountsMatchTheRecords();
   void savingAsTextWritesTheRowsShown();
@@ -189,7 +189,7 @@ void MonitorWindowTest::pauseHoldsTheTableWhileTheLinkRuns() {
   QVERIFY(rows() >= frozenRows + 3);
 }
 
-void MonitorWindowTest::failuresOnlyHidesGoodExchanges() {
+void MonitorWindowTest::failuresOnlyHidesGoodExchangesAndClearEmptiesTheTable() {
   QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, kWait);
   sim::FaultRule silence = OneFault(sim::FaultKind::Silence);
   silence.remaining = 2;
@@ -208,6 +208,12 @@ void MonitorWindowTest::failuresOnlyHidesGoodExchanges() {
 
   failuresOnly->setChecked(false);
   QVERIFY(rows() >= allRows + 2);
+
+  // Clearing empties the table, not the statistics; the rows then go on from the next exchange.
+  w_->window->findChild<QPushButton*>(QStringLiteral("clearButton"))->click();
+  QCOMPARE(rows(), 0);
+  QCOMPARE(total("Нет ответа"), QStringLiteral("2"));
+  QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, kWait);
 }
 
 void MonitorWindowTest::rowCapKeepsTheNewestRows() {
