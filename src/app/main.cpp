@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "                     device named by $KVN_COMn, else the n-th serial device present\n"
     "\n"
     "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
+    "  --monitor          open the traffic monitor with the window (--screenshot then pictures\n"
+    "                     the monitor)\n"
     "  --screenshot FILE  save the window as PNG once every block has been read, then exit;\n"
     "                     with --trends, the trends window a few status reads later\n"
     "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
@@ -104,6 +106,7 @@ int main(int argc, char* argv[]) {
   messages.setOwner(&window);
   if (options.tab) window.sheet()->setCurrentIndex(*options.tab - 1);
   if (options.trends) window.trends()->ShowTrends();
+  if (options.monitor) window.OpenMonitor();
   std::optional<kvn::ScreenshotOnFirstCycle> screenshot;
   if (options.screenshot) {
     screenshot.emplace(window, QString::fromStdString(*options.screenshot), kScreenshotTimeout);

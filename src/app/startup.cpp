@@ -72,6 +72,8 @@ ToolOptions ParseToolOptions(const std::vector<std::string>& args) {
       options.simulate = true;
     } else if (arg == "--trends") {
       options.trends = true;
+    } else if (arg == "--monitor") {
+      options.monitor = true;
     } else if (arg == "--screenshot" && i + 1 < args.size()) {
       options.screenshot = args[++i];
     } else if (arg == "--tab" && i + 1 < args.size() && IsTabNumber(args[i + 1])) {

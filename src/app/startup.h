@@ -19,6 +19,7 @@ struct ToolOptions {
   bool help = false;
   bool version = false;
   bool simulate = false;
+  bool monitor = false;                   // --monitor: the traffic monitor opens with the window
   std::optional<std::string> screenshot;  // --screenshot FILE
   std::optional<int> tab;                 // --tab N: the sheet's tab N (1..4) is shown
   bool trends = false;                    // --trends: the trends window opens with the main window

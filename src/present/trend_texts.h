@@ -49,8 +49,8 @@ struct TrendSpan {
 // 1, 5, 15 and 60 minutes; the window opens on the first.
 std::span<const TrendSpan> TrendSpans();
 
-inline constexpr const char* kPauseText = "Пауза";
-inline constexpr const char* kFollowText = "Следить";
+inline constexpr const char* kTrendPauseText = "Пауза";
+inline constexpr const char* kTrendFollowText = "Следить";
 inline constexpr const char* kSaveCsvText = "Сохранить CSV";
 inline constexpr const char* kSavePngText = "Сохранить PNG";
 inline constexpr const char* kCsvFilter = "Файлы CSV (*.csv)";

@@ -53,6 +53,8 @@ constexpr MenuItem kInterfaceItems[] = {
     {kMenuPort, "COM порт"},
     {kMenuSearch, "Поиск KVN5412-27ds"},
     {kMenuTrends, "Тренды"},
+    {kSeparator, nullptr},
+    {kMenuMonitor, "Монитор обмена"},
 };
 
 // Without a system menu to carry it (Linux), About is reached through this popup only.

@@ -29,6 +29,7 @@ enum MenuCommand : int {
   kMenuExit = 32801,
   kMenuAbout = 32802,
   kMenuManual = 32804,
+  kMenuMonitor = 32805,
   kMenuTrends = 32806,
   kMenuLogCsv = 32807,
 };

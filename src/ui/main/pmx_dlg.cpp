@@ -28,6 +28,7 @@
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
 #include "ui/main/window_growth.h"
+#include "ui/monitor/monitor_window.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
 #include "ui/pages/parameter_page.h"
@@ -282,6 +283,7 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuResetAlarms: Place(CMD_ResetErrors); break;
     case kMenuPort: ChoosePort(); break;
     case kMenuSearch: SearchDevice(); break;
+    case kMenuMonitor: OpenMonitor(); break;
     case kMenuOpen:
       if (files_.Open()) sheet_->RefreshPagesFromFile();
       ShowParameterFile();
@@ -298,6 +300,13 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuLogCsv: trends_->ToggleLogByUser(); break;
     default: break;
   }
+}
+
+void CPMXDlg::OpenMonitor() {
+  if (monitor_ == nullptr) monitor_ = new MonitorWindow(state_, messages_, this);
+  monitor_->show();
+  monitor_->raise();
+  monitor_->activateWindow();
 }
 
 void CPMXDlg::ShowParameterFile() {

@@ -25,6 +25,7 @@ namespace kvn {
 
 class CPMXSheet;
 class MainMenu;
+class MonitorWindow;
 class ReportList;
 class TrendRecorder;
 
@@ -45,6 +46,10 @@ class CPMXDlg : public QDialog {
   CPMXSheet* sheet() const { return sheet_; }
   // The trend history and the status log, fed by every status read the window copies.
   TrendRecorder* trends() const { return trends_; }
+  // Shows the traffic monitor, made at its first showing; it records from then on while the
+  // window lives, shown or not.
+  void OpenMonitor();
+  MonitorWindow* monitor() const { return monitor_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -106,6 +111,8 @@ class CPMXDlg : public QDialog {
   QWidget* client_ = nullptr;
   std::unique_ptr<MainMenu> menu_;
   TrendRecorder* trends_ = nullptr;
+  // A child of the window: it goes with the window.
+  MonitorWindow* monitor_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   ReportList* statusList_ = nullptr;
   ReportList* channelList_ = nullptr;

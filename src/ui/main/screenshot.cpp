@@ -5,6 +5,7 @@
 
 #include "link/commands.h"
 #include "ui/main/pmx_dlg.h"
+#include "ui/monitor/monitor_window.h"
 
 namespace kvn {
 
@@ -33,8 +34,14 @@ void ScreenshotOnFirstCycle::OnResult(int code, int flag) {
   window_.done(QDialog::Accepted);
 }
 
+// With the monitor open the picture is the monitor's, its table filled up to this moment.
 void ScreenshotOnFirstCycle::Save() {
-  if (!target_->grab().save(path_, "PNG")) {
+  QWidget* pictured = target_;
+  if (MonitorWindow* monitor = window_.monitor(); monitor != nullptr && target_ == &window_) {
+    monitor->DrainLog();
+    pictured = monitor;
+  }
+  if (!pictured->grab().save(path_, "PNG")) {
     std::cerr << "kvn5412ds: cannot write the screenshot to " << path_.toStdString() << std::endl;
     return;
   }

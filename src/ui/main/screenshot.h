@@ -1,5 +1,6 @@
-// --screenshot: once the window has shown a full read cycle, saves it as a PNG and closes it;
-// gives up after a time-out, so a silent line never leaves the program hanging.
+// --screenshot: once the window has shown a full read cycle, saves it (or the traffic monitor,
+// when that is open) as a PNG and closes it; gives up after a time-out, so a silent line never
+// leaves the program hanging.
 #pragma once
 
 #include <QObject>

@@ -66,7 +66,7 @@ void CTrendsDlg::BuildControls() {
   connect(unitBox_, &QComboBox::activated, this, [this](int index) { SetUnit(TrendUnits()[index].unit); });
   bar->addWidget(unitBox_);
 
-  followButton_ = new QPushButton(QString::fromUtf8(kPauseText), this);
+  followButton_ = new QPushButton(QString::fromUtf8(kTrendPauseText), this);
   followButton_->setObjectName(QStringLiteral("followButton"));
   connect(followButton_, &QPushButton::clicked, this, [this] { SetFollowing(!following_); });
   bar->addWidget(followButton_);
@@ -261,7 +261,7 @@ void CTrendsDlg::SetUnit(TrendUnit unit) {
 
 void CTrendsDlg::SetFollowing(bool following) {
   following_ = following;
-  followButton_->setText(QString::fromUtf8(following ? kPauseText : kFollowText));
+  followButton_->setText(QString::fromUtf8(following ? kTrendPauseText : kTrendFollowText));
   if (following) {
     FollowNewest();
     Replot();

@@ -24,11 +24,14 @@ TEST(HexToWord, ReadsLeadingHexDigitsKeepingTheLastFour) {
 
 TEST(ToolOptions, SplitsOptionsFromArguments) {
   const ToolOptions options = ParseToolOptions(
-      {"--help", "--version", "--simulate", "--screenshot", "my shot.png", " 2F  3 ", "--bogus", "--trends"});
+      {"--help", "--version", "--simulate", "--monitor", "--screenshot", "my shot.png", " 2F  3 ",
+       "--bogus", "--trends"});
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
   EXPECT_TRUE(options.simulate);
+  EXPECT_TRUE(options.monitor);
   EXPECT_TRUE(options.trends);
+  EXPECT_FALSE(ParseToolOptions({"2F"}).monitor);
   EXPECT_FALSE(ParseToolOptions({"--simulate"}).trends);
   EXPECT_EQ(options.screenshot, "my shot.png");
   EXPECT_EQ(options.invalid, std::vector<std::string>{"--bogus"});
