@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <qcustomplot.h>
+
 #include "simulated_window.h"
+#include "ui/main/pmx_dlg.h"
+#include "ui/trends/trend_recorder.h"
+#include "ui/trends/trends_dlg.h"
 
 using namespace kvn;
 using namespace kvn::test;
@@ -22,6 +27,7 @@ class LocaleViewsTest : public QObject {
  private slots:
   void theCLibraryWritesCommas();
   void viewsShowTheDecimalPoint();
+  void trendAxesShowTheDecimalPoint();
 };
 
 // Without this the test below would pass under "C" alone.
@@ -53,6 +59,22 @@ void LocaleViewsTest::viewsShowTheDecimalPoint() {
   const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
   QVERIFY2(twoDecimals.match(w.cell("statusList", 18, 1)).hasMatch(),
            qPrintable(w.cell("statusList", 18, 1)));  // VFD.f
+}
+
+void LocaleViewsTest::trendAxesShowTheDecimalPoint() {
+  SimulatedWindow w;
+  QVERIFY(w.startController());
+  w.openWindow();
+  w.window->trends()->ShowTrends();
+  auto* plot = w.window->trends()->trendsWindow()->findChild<QCustomPlot*>(QStringLiteral("trendPlot"));
+  QVERIFY(plot != nullptr);
+  plot->yAxis->setRange(0.0, 1.0);  // ticks at tenths
+  plot->replot();
+  const QVector<QString> labels = plot->yAxis->tickVectorLabels();
+  QVERIFY(!labels.isEmpty());
+  QVERIFY2(labels.contains(QStringLiteral("0.2")) || labels.contains(QStringLiteral("0.5")),
+           qPrintable(QStringList(labels.begin(), labels.end()).join(u' ')));
+  for (const QString& label : labels) QVERIFY2(!label.contains(u','), qPrintable(label));
 }
 
 // The program's own order: the desktop's locale is in the environment before QApplication starts.

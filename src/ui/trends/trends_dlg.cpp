@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QLocale>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -94,6 +95,8 @@ void CTrendsDlg::BuildControls() {
 void CTrendsDlg::BuildPlot() {
   // Plain lines: antialiasing several thousand points per series costs more than it shows.
   plot_->setNotAntialiasedElements(QCP::aeAll);
+  // Tick labels as everywhere else in the tool: "0.5", never the desktop's "0,5".
+  plot_->setLocale(QLocale::c());
   // Solid grid lines: the default dotted ones take longer to draw than the series.
   for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
     axis->grid()->setPen(QPen(QColor(225, 225, 225), 0, Qt::SolidLine));
