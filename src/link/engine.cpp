@@ -228,8 +228,8 @@ void LinkEngine::Record(const SerialPort& port, const CommandSpec& command, std:
     LineClock::time_point last = port.lastByteAt();
     if (last < times.start) last = times.readEnd;
     // An answer complete before the request could have left the line by its wire time came over a
-    // line without one (a pseudo-terminal): the request had left by then.
-    sent = std::min(sent, last);
+    // line without one (a pseudo-terminal): it is timed from the moment the write returned.
+    if (last < sent) sent = std::min(times.written, last);
     // Bytes that came at all took some time; a coarse clock must not make it 0 or less.
     record.responseMicros = std::max<std::int64_t>(1, duration_cast<microseconds>(last - sent).count());
   }
