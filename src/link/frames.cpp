@@ -89,6 +89,8 @@ AnswerVerdict JudgeResponse(const std::uint8_t* frame, std::uint8_t deviceAddres
   }
   if (!whole) return {AnswerFault::Short, 0};
   if (!CrcMatches(frame, expected)) return {AnswerFault::BadCrc, 0};
+  // Sound bytes whose function code says exception, yet not of this function: no answer to it.
+  if (frame[1] & 0x80) return {AnswerFault::Garbage, 0};
   return {AnswerFault::None, 0};
 }
 

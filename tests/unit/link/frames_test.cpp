@@ -122,6 +122,8 @@ TEST(JudgeResponse, NamesWhatWentWrongWithTheAnswer) {
       {"wrong CRC", badCrc, AnswerFault::BadCrc, 0},
       {"bytes before the answer", garbageFirst, AnswerFault::Garbage, 0},
       {"exception with a wrong CRC", {0x70, 0x83, 0x02, 0x00, 0x00}, AnswerFault::Short, 0},
+      {"whole and sound, with another function's exception code", WithCrc({0x70, 0x90, 0x02, 0x12, 0x34}),
+       AnswerFault::Garbage, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
