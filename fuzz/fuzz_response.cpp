@@ -1,5 +1,6 @@
 // The engine's response path on arbitrary frames: CheckResponse with every expected length of the
-// command table, and for an accepted read the conversion of its data into the block.
+// command table, the verdict on the answer knowing its request, and for an accepted read the
+// conversion of its data into the block.
 //
 // Input: byte 0 is the device address, the rest is what the port delivered. Random bytes seldom
 // carry a correct CRC, so each frame is also judged once more with its address and CRC repaired:
@@ -43,9 +44,24 @@ bool Acceptable(const std::uint8_t* frame, std::uint8_t address, std::size_t rec
          kvn::Crc16(frame, expected) == 0;
 }
 
-void Judge(const std::uint8_t* frame, std::uint8_t address, std::size_t received, std::size_t expected) {
+// The verdict the engine records names a fault exactly when the check failed.
+void VerdictAgrees(const std::uint8_t* frame, std::uint8_t address, std::size_t received,
+                   const kvn::CommandSpec& command, bool accepted) {
+  // The request as the engine builds it (a write's data: zeros), in an exact-size copy as well.
+  std::uint8_t built[kvn::kFrameSize] = {};
+  const std::size_t length =
+      kvn::BuildRequest(built, address, command.function, command.firstRegister, command.count);
+  const std::vector<std::uint8_t> request(built, built + length);
+  const kvn::AnswerVerdict verdict =
+      kvn::JudgeExchange(request.data(), length, frame, address, command.function, received, command.expected);
+  if ((verdict.fault == kvn::AnswerFault::None) != accepted) std::abort();
+}
+
+void Judge(const std::uint8_t* frame, std::uint8_t address, std::size_t received, const kvn::CommandSpec& command) {
+  const std::size_t expected = command.expected;
   const bool accepted = kvn::CheckResponse(frame, address, received, expected);
   if (accepted != Acceptable(frame, address, received, expected)) std::abort();
+  VerdictAgrees(frame, address, received, command, accepted);
   if (received < expected) return;
   // Bytes beyond the expected length are never examined.
   std::vector<std::uint8_t> longer(frame, frame + received);
@@ -87,6 +103,7 @@ void Repaired(const std::uint8_t* frame, std::size_t received, std::uint8_t addr
   copy[expected - 1] = static_cast<std::uint8_t>(crc >> 8);
   const bool accepted = kvn::CheckResponse(copy.data(), address, copy.size(), expected);
   if (accepted != ((copy[1] & 0x80) == 0)) std::abort();
+  VerdictAgrees(copy.data(), address, copy.size(), command, accepted);
   if (!accepted) return;
   if (const auto kind = BlockOf(command.store)) {
     ConvertAndCheck(*kind, copy.data() + kDataOffset, expected - kDataOffset - 2);
@@ -103,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     const kvn::CommandSpec* command = kvn::FindCommand(code);
     if (command == nullptr || command->expected == 0) continue;
-    Judge(frame.data(), address, frame.size(), command->expected);
+    Judge(frame.data(), address, frame.size(), *command);
     Repaired(frame.data(), frame.size(), address, *command);
   }
   return 0;

@@ -8,7 +8,7 @@ namespace kvn::sim {
 namespace {
 
 constexpr std::array<std::string_view, kFaultKinds> kKindNames{
-    "silence", "bad-crc", "other-address", "exception", "truncated", "late", "garbage"};
+    "silence", "bad-crc", "other-address", "exception", "truncated", "late", "garbage", "echo"};
 
 bool ParseRate(std::string_view text, double* rate) {
   const char* end = text.data() + text.size();

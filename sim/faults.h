@@ -24,9 +24,10 @@ enum class FaultKind : std::uint8_t {
   Truncated,     // the answer is cut short
   Late,          // the answer comes after the master's time-out
   Garbage,       // a few random bytes on the line before the answer
+  Echo,          // the request's own bytes before the answer, as from a converter that echoes
 };
 
-inline constexpr std::size_t kFaultKinds = 7;
+inline constexpr std::size_t kFaultKinds = 8;
 inline constexpr std::string_view kAnyCommand = "any";
 
 std::string_view FaultKindName(FaultKind kind);

@@ -37,6 +37,7 @@ constexpr std::string_view kHelp =
     "                                               probability RATE (0..1, default 1)\n"
     "                       KIND@COMMAND[:COUNT]    every COMMAND request, or the next COUNT\n"
     "                     KIND: silence bad-crc other-address exception truncated late garbage\n"
+    "                       echo\n"
     "                     COMMAND: any status read-settings read-regulation read-calibration\n"
     "                       read-version read-name write-settings write-regulation\n"
     "                       write-calibration write-sn write-address outputs dac drive-power\n"

@@ -189,7 +189,7 @@ RtuSlave::Answer RtuSlave::answer(std::span<const std::uint8_t> frame, const Reg
   if (fault) {
     entry.outcome = Outcome::Faulted;
     entry.fault = fault;
-    spoil(*fault, reply.bytes, reply.earliest);
+    spoil(*fault, frame, reply.bytes, reply.earliest);
   }
   return reply;
 }
@@ -207,7 +207,7 @@ DeviceReply RtuSlave::deviceReply(std::span<const std::uint8_t> frame, const Reg
   return device_.execute(*range, request, now);
 }
 
-void RtuSlave::spoil(FaultKind kind, std::vector<std::uint8_t>& reply,
+void RtuSlave::spoil(FaultKind kind, std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply,
                      Clock::time_point& earliest) {
   switch (kind) {
     case FaultKind::Silence: reply.clear(); break;
@@ -229,6 +229,7 @@ void RtuSlave::spoil(FaultKind kind, std::vector<std::uint8_t>& reply,
       reply.insert(reply.begin(), garbage.begin(), garbage.end());
       break;
     }
+    case FaultKind::Echo: reply.insert(reply.begin(), request.begin(), request.end()); break;
     case FaultKind::Exception: break;
   }
 }

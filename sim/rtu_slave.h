@@ -60,7 +60,8 @@ class RtuSlave {
                 Clock::time_point now, LoggedRequest& entry);
   DeviceReply deviceReply(std::span<const std::uint8_t> frame, const RegisterRange* range,
                           Clock::time_point now);
-  void spoil(FaultKind kind, std::vector<std::uint8_t>& reply, Clock::time_point& earliest);
+  void spoil(FaultKind kind, std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply,
+             Clock::time_point& earliest);
 
   Device& device_;
   FaultPlan& faults_;

@@ -13,8 +13,9 @@
 //   - a late answer comes 1.2 s after the request, after the time-out, so the exchange fails; it
 //     then arrives during the 100-tick pause and the purge before the next request drops it, so
 //     it must not disturb the next exchange;
-//   - garbage bytes before an answer shift it, so the exchange fails; were the answer still to
-//     pass, that is allowed (counted as survived) as long as the block stored is right.
+//   - garbage bytes, or the request echoed, before an answer shift it, so the exchange fails; were
+//     the answer still to pass, that is allowed (counted as survived) as long as the block stored
+//     is right.
 // Blocks: after each good read the receive buffer must hold exactly the data of the whole answer
 // the line delivered, and what the device holds (the device's live values are frozen); after
 // each failure the buffer must be as the last good read left it.
@@ -135,7 +136,7 @@ struct Pairing {
   long unexpectedOutcome = 0;
   long faultsWithoutError = 0;
   long errorsWithoutFault = 0;
-  long garbageSurvived = 0;
+  long shiftedSurvived = 0;  // answers behind garbage or an echo that still passed
   long linkErrors = 0;
   kvn::sim::FaultCounts faulted{};
 };
@@ -147,8 +148,8 @@ void PairOne(const Exchange& exchange, const kvn::sim::LoggedRequest& entry, Pai
   if (entry.outcome == Outcome::Faulted && entry.fault) {
     ++pairing.faulted[static_cast<std::size_t>(*entry.fault)];
     if (exchange.failed) return;
-    if (*entry.fault == kvn::sim::FaultKind::Garbage) {
-      ++pairing.garbageSurvived;
+    if (*entry.fault == kvn::sim::FaultKind::Garbage || *entry.fault == kvn::sim::FaultKind::Echo) {
+      ++pairing.shiftedSurvived;
     } else {
       ++pairing.faultsWithoutError;
     }
@@ -264,7 +265,7 @@ void PrintFigures(const Options& options, const Outcome& run) {
   Print("link_errors", run.pairing.linkErrors, "errors");
   Print("faults_without_error", run.pairing.faultsWithoutError, "exchanges");
   Print("errors_without_fault", run.pairing.errorsWithoutFault, "exchanges");
-  Print("garbage_survived", run.pairing.garbageSurvived, "exchanges");
+  Print("shifted_survived", run.pairing.shiftedSurvived, "exchanges");
   Print("fault_kinds_miscounted", run.kindsMiscounted, "kinds");
   Print("log_unpaired", run.pairing.unpaired, "exchanges");
   Print("log_wrong_command", run.pairing.wrongCommand, "exchanges");
@@ -297,7 +298,7 @@ std::vector<std::string> FailedChecks(const Outcome& run) {
   check(seen.misorderedPosts == 0, "each request reported once, then its success or its failure");
   check(pairing.faultsWithoutError == 0 && pairing.errorsWithoutFault == 0,
         "every injected fault is one link error, every unspoiled answer a success");
-  check(pairing.linkErrors == run.injectedTotal - pairing.garbageSurvived, "link errors equal the faults injected");
+  check(pairing.linkErrors == run.injectedTotal - pairing.shiftedSurvived, "link errors equal the faults injected");
   check(run.kindsMiscounted == 0, "the simulator's counters match its log");
   // The run may end on a failure, before its pause is over.
   const long lastFailed = !run.exchanges.empty() && run.exchanges.back().failed ? 1 : 0;

@@ -48,6 +48,8 @@ std::string FailedExchangeText(int code, const ExchangeFailure& failure) {
     case ExchangeVerdict::Short: return Sprintf("%s: short answer (%d bytes received)", name, failure.bytes);
     case ExchangeVerdict::Crc: return Sprintf("%s: CRC error (%d bytes received)", name, failure.bytes);
     case ExchangeVerdict::UnexpectedEcho:
+      return Sprintf("%s: echo of the request (%d bytes received)", name, failure.bytes);
+    case ExchangeVerdict::Garbage:
       return Sprintf("%s: garbage on the line (%d bytes received)", name, failure.bytes);
     case ExchangeVerdict::NoAnswer:
     case ExchangeVerdict::Good:

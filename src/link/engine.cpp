@@ -177,7 +177,8 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
   times.readEnd = LineClock::now();
   const bool good = CheckResponse(bufferRx_, address, received, command.expected);
   const AnswerVerdict verdict =
-      good ? AnswerVerdict{} : JudgeResponse(bufferRx_, address, command.function, received, command.expected);
+      good ? AnswerVerdict{}
+           : JudgeExchange(bufferTx_, length, bufferRx_, address, command.function, received, command.expected);
   Record(port, command, address, length, received, VerdictFor(verdict.fault), verdict.detail, times);
 
   if (command.store == Store::DeviceName) {

@@ -10,9 +10,10 @@ ExchangeVerdict VerdictFor(AnswerFault fault) {
     case AnswerFault::BadCrc: return ExchangeVerdict::Crc;
     case AnswerFault::OtherAddress: return ExchangeVerdict::WrongAddress;
     case AnswerFault::Exception: return ExchangeVerdict::Exception;
-    case AnswerFault::Garbage: return ExchangeVerdict::UnexpectedEcho;
+    case AnswerFault::Garbage: return ExchangeVerdict::Garbage;
+    case AnswerFault::Echo: return ExchangeVerdict::UnexpectedEcho;
   }
-  return ExchangeVerdict::UnexpectedEcho;
+  return ExchangeVerdict::Garbage;
 }
 
 }  // namespace kvn

@@ -17,7 +17,8 @@ enum class ExchangeVerdict : std::uint8_t {
   Crc,             // the controller's answer, whole, with a wrong CRC
   WrongAddress,    // a sound answer from another slave; detail: its address
   Exception,       // an exception answer; detail: the exception code
-  UnexpectedEcho,  // bytes that are no answer to this request (an echo of it, or noise)
+  UnexpectedEcho,  // the request handed back (a converter that echoes), with or without the answer after it
+  Garbage,         // bytes that are no answer to this request: noise
   Sent,            // a command that expects no answer (reboot, checksum erase): sent, nothing read
 };
 

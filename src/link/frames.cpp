@@ -1,5 +1,6 @@
 #include "link/frames.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -88,7 +89,20 @@ AnswerVerdict JudgeResponse(const std::uint8_t* frame, std::uint8_t deviceAddres
   }
   if (!whole) return {AnswerFault::Short, 0};
   if (!CrcMatches(frame, expected)) return {AnswerFault::BadCrc, 0};
+  // Sound bytes whose function code says exception, yet not of this function: no answer to it.
+  if (frame[1] & 0x80) return {AnswerFault::Garbage, 0};
   return {AnswerFault::None, 0};
+}
+
+AnswerVerdict JudgeExchange(const std::uint8_t* request, std::size_t requestLength, const std::uint8_t* frame,
+                            std::uint8_t deviceAddress, std::uint8_t function, std::size_t received,
+                            std::size_t expected) {
+  constexpr std::size_t kShortestRequest = 8;
+  const AnswerVerdict verdict = JudgeResponse(frame, deviceAddress, function, received, expected);
+  if (verdict.fault == AnswerFault::None) return verdict;  // a good answer is never an echo
+  const std::size_t compared = std::min(received, requestLength);
+  if (compared >= kShortestRequest && std::equal(frame, frame + compared, request)) return {AnswerFault::Echo, 0};
+  return verdict;
 }
 
 void SwapWord(std::uint8_t* field) { std::swap(field[0], field[1]); }

@@ -36,6 +36,7 @@ enum class AnswerFault : std::uint8_t {
   Short,         // the controller's answer, cut short
   BadCrc,        // the controller's answer, whole, with a wrong CRC
   Garbage,       // bytes that are no answer to this request
+  Echo,          // the request itself handed back, as by a converter that hears its own transmission
 };
 
 struct AnswerVerdict {
@@ -47,6 +48,14 @@ struct AnswerVerdict {
 // expects `expected` bytes. Agrees with CheckResponse on what is good.
 AnswerVerdict JudgeResponse(const std::uint8_t* frame, std::uint8_t deviceAddress, std::uint8_t function,
                             std::size_t received, std::size_t expected);
+
+// As JudgeResponse, knowing the request of requestLength bytes the answer is for: a failed answer
+// that begins with the request is an echo of it. Only the bytes read count, so an echo may show
+// only the request's start; at least 8 bytes must agree, the length of a read request, since a
+// sound write answer repeats the request's first 6.
+AnswerVerdict JudgeExchange(const std::uint8_t* request, std::size_t requestLength, const std::uint8_t* frame,
+                            std::uint8_t deviceAddress, std::uint8_t function, std::size_t received,
+                            std::size_t expected);
 
 // Reverse a field in place; the field may start at any byte offset. The float is moved as
 // bytes, never loaded as a floating-point value.

@@ -11,7 +11,7 @@
 
 namespace kvn {
 
-inline constexpr std::size_t kVerdictCount = 8;  // the values of ExchangeVerdict
+inline constexpr std::size_t kVerdictCount = 9;  // the values of ExchangeVerdict
 
 struct ResponseTimes {  // microseconds, over the exchanges that had one
   std::int64_t min = 0;

@@ -28,6 +28,7 @@ const char* VerdictKey(ExchangeVerdict verdict) {
     case ExchangeVerdict::WrongAddress: return "wrong_address";
     case ExchangeVerdict::Exception: return "exception";
     case ExchangeVerdict::UnexpectedEcho: return "unexpected_echo";
+    case ExchangeVerdict::Garbage: return "garbage";
     case ExchangeVerdict::Sent: return "sent";
   }
   return "unknown";
@@ -45,7 +46,8 @@ std::string VerdictText(const ExchangeRecord& record) {
       return "CRC error";
     case ExchangeVerdict::WrongAddress: return Sprintf("answer from another address, 0x%02X", record.detail);
     case ExchangeVerdict::Exception: return Sprintf("exception %d", record.detail);
-    case ExchangeVerdict::UnexpectedEcho: return "garbage on the line";
+    case ExchangeVerdict::UnexpectedEcho: return "echo of the request";
+    case ExchangeVerdict::Garbage: return "garbage on the line";
     case ExchangeVerdict::Sent: return "sent";
   }
   return "unknown";
@@ -85,7 +87,8 @@ std::vector<std::string> StatisticsLines(const LinkFigures& total, const std::ma
   static constexpr std::pair<ExchangeVerdict, const char*> kFailures[] = {
       {ExchangeVerdict::NoAnswer, "no answer"},   {ExchangeVerdict::Short, "short"},
       {ExchangeVerdict::Crc, "CRC"},              {ExchangeVerdict::WrongAddress, "wrong address"},
-      {ExchangeVerdict::Exception, "exception"},  {ExchangeVerdict::UnexpectedEcho, "garbage"},
+      {ExchangeVerdict::Exception, "exception"},  {ExchangeVerdict::UnexpectedEcho, "echo"},
+      {ExchangeVerdict::Garbage, "garbage"},
   };
   auto paragraph = [](const std::string& title, const LinkFigures& figures, std::vector<std::string>& lines) {
     const std::uint64_t sent = figures.byVerdict[static_cast<std::size_t>(ExchangeVerdict::Sent)];

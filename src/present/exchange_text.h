@@ -13,7 +13,7 @@
 namespace kvn {
 
 // A stable key per verdict for JSON: "good", "no_answer", "short", "crc", "wrong_address",
-// "exception", "unexpected_echo", "sent".
+// "exception", "unexpected_echo", "garbage", "sent".
 const char* VerdictKey(ExchangeVerdict verdict);
 // "good", "no answer", "CRC error, expected 3F 1A", "exception 2", ...
 std::string VerdictText(const ExchangeRecord& record);

@@ -17,16 +17,16 @@ constexpr std::array<const char*, kMonitorColumnCount> kMonitorColumnTitles = {
 };
 
 constexpr const char* kStatisticsColumnTitles[] = {
-    "Команда",   "Обменов",     "Успешно",     "Нет ответа", "Неполный",   "CRC",
-    "Чужой адрес", "Исключение", "Посторонние", "Отправлено", "Мин., мс",  "Медиана, мс",
-    "95%, мс",   "Макс., мс",   "Успешных, %",
+    "Команда",    "Обменов",     "Успешно",    "Нет ответа", "Неполный",    "CRC",
+    "Чужой адрес", "Исключение", "Эхо",        "Посторонние", "Отправлено", "Мин., мс",
+    "Медиана, мс", "95%, мс",    "Макс., мс",  "Успешных, %",
 };
 
 // The failures' columns of the statistics, in the order of their titles.
 constexpr ExchangeVerdict kCountedVerdicts[] = {
-    ExchangeVerdict::NoAnswer,  ExchangeVerdict::Short,          ExchangeVerdict::Crc,
+    ExchangeVerdict::NoAnswer,     ExchangeVerdict::Short,     ExchangeVerdict::Crc,
     ExchangeVerdict::WrongAddress, ExchangeVerdict::Exception, ExchangeVerdict::UnexpectedEcho,
-    ExchangeVerdict::Sent,
+    ExchangeVerdict::Garbage,      ExchangeVerdict::Sent,
 };
 
 // The standard exception codes a MODBUS slave answers with.
@@ -76,7 +76,8 @@ std::string MonitorVerdictText(const ExchangeRecord& record) {
       return name != nullptr ? Sprintf("Исключение %u (%s)", unsigned{record.detail}, name)
                              : Sprintf("Исключение %u", unsigned{record.detail});
     }
-    case ExchangeVerdict::UnexpectedEcho: return "Посторонние байты";
+    case ExchangeVerdict::UnexpectedEcho: return "Эхо запроса";
+    case ExchangeVerdict::Garbage: return "Посторонние байты";
     case ExchangeVerdict::Sent: return "Отправлено";
   }
   return {};

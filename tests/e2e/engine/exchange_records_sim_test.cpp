@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -78,7 +79,7 @@ TEST_F(ExchangeRecordsSimTest, EachInjectedFaultIsOneRecordWithItsVerdictAndTheB
       {"silence", ExchangeVerdict::NoAnswer},    {"bad-crc", ExchangeVerdict::Crc},
       {"other-address", ExchangeVerdict::WrongAddress}, {"exception", ExchangeVerdict::Exception},
       {"truncated", ExchangeVerdict::Short},     {"late", ExchangeVerdict::NoAnswer},
-      {"garbage", ExchangeVerdict::UnexpectedEcho},
+      {"garbage", ExchangeVerdict::Garbage},     {"echo", ExchangeVerdict::UnexpectedEcho},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -117,6 +118,12 @@ TEST_F(ExchangeRecordsSimTest, EachInjectedFaultIsOneRecordWithItsVerdictAndTheB
         EXPECT_LT(record.answerLength, kStatusAnswer);
         EXPECT_EQ(answer[0], 0x70);
         break;
+      case ExchangeVerdict::UnexpectedEcho:
+        EXPECT_EQ(record.answerLength, kStatusAnswer);
+        ASSERT_EQ(record.requestLength, 8u);
+        EXPECT_TRUE(std::equal(record.request.begin(), record.request.begin() + 8, record.answer.begin()))
+            << "the request came back first";
+        break;
       default:
         EXPECT_GT(record.answerLength, 0u);
         EXPECT_NE(answer[0], 0x70);
@@ -124,7 +131,9 @@ TEST_F(ExchangeRecordsSimTest, EachInjectedFaultIsOneRecordWithItsVerdictAndTheB
     if (record.answerLength > 0) {
       EXPECT_GT(record.responseMicros, 0);
     }
-    if (c.kind == "late") std::this_thread::sleep_for(300ms);  // its answer passes before the next request
+    // The ticks run faster than the line: what the engine left unread (a late answer, the last
+    // bytes of an answer behind garbage or an echo) must pass before the next request.
+    if (c.kind == "late" || c.kind == "garbage" || c.kind == "echo") std::this_thread::sleep_for(300ms);
     ticks.Tick(100);  // the pause, then status and the four block reads again
     ticks.Tick(state.DelayTicks());
     Drained();
@@ -141,7 +150,8 @@ class FaultStatisticsSimTest : public ExchangeRecordsSimTest {
 // Many exchanges with faults at random: the statistics count exactly what the simulator spoilt,
 // and every exchange the simulator saw.
 TEST_F(FaultStatisticsSimTest, TheStatisticsCountWhatTheSimulatorSpoilt) {
-  for (const char* rule : {"bad-crc:0.1", "other-address:0.05", "exception:0.02", "truncated:0.02", "garbage:0.05"})
+  for (const char* rule :
+       {"bad-crc:0.1", "other-address:0.05", "exception:0.02", "truncated:0.02", "garbage:0.05", "echo:0.05"})
     sim->faults().add(*sim::ParseFaultRule(rule, nullptr));
   state.pollInterval = 0;
   // Ticks as fast as the engine takes them, so that the pause after each failure is short.
@@ -176,7 +186,8 @@ TEST_F(FaultStatisticsSimTest, TheStatisticsCountWhatTheSimulatorSpoilt) {
   EXPECT_EQ(count(ExchangeVerdict::WrongAddress), sim->faults().injected(sim::FaultKind::OtherAddress));
   EXPECT_EQ(count(ExchangeVerdict::Exception), sim->faults().injected(sim::FaultKind::Exception));
   EXPECT_EQ(count(ExchangeVerdict::Short), sim->faults().injected(sim::FaultKind::Truncated));
-  EXPECT_EQ(count(ExchangeVerdict::UnexpectedEcho), sim->faults().injected(sim::FaultKind::Garbage));
+  EXPECT_EQ(count(ExchangeVerdict::Garbage), sim->faults().injected(sim::FaultKind::Garbage));
+  EXPECT_EQ(count(ExchangeVerdict::UnexpectedEcho), sim->faults().injected(sim::FaultKind::Echo));
   EXPECT_EQ(count(ExchangeVerdict::NoAnswer), 0u);
   std::uint64_t spoilt = 0;
   for (std::uint64_t n : sim->faults().injectedCounts()) spoilt += n;

@@ -208,6 +208,7 @@ TEST_F(KvnctlTest, ALinkFailureNamesItsKindPortAddressAndBaudRate) {
       {FaultKind::Exception, "CMD_ReadStatus: exception 4 (server device failure)"},
       {FaultKind::Truncated, "CMD_ReadStatus: short answer (60 bytes received)"},
       {FaultKind::Garbage, "CMD_ReadStatus: garbage on the line (121 bytes received)"},
+      {FaultKind::Echo, "CMD_ReadStatus: echo of the request (121 bytes received)"},
   };
   // All at once: each run waits for three failed exchanges.
   std::vector<std::unique_ptr<sim::Simulator>> simulators;

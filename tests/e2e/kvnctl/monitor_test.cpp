@@ -97,7 +97,7 @@ TEST_F(MonitorTest, AnExchangeALineUntilCtrlCThenTheStatistics) {
 }
 
 TEST_F(MonitorTest, StatsCountWhatTheSimulatorSpoilt) {
-  for (const char* rule : {"bad-crc:0.15", "garbage:0.1", "other-address:0.1"})
+  for (const char* rule : {"bad-crc:0.15", "garbage:0.1", "other-address:0.1", "echo:0.1"})
     simulator.faults().add(*sim::ParseFaultRule(rule, nullptr));
   ChildProcess stats(KVNCTL_PATH, On({"stats", "--seconds", "3", "--json"}));
   const ChildResult result = stats.Wait();
@@ -106,7 +106,8 @@ TEST_F(MonitorTest, StatsCountWhatTheSimulatorSpoilt) {
   const Json& total = statistics["total"];
   EXPECT_EQ(total["exchanges"], simulator.log().size());
   EXPECT_EQ(total["verdicts"]["crc"], Injected(sim::FaultKind::BadCrc));
-  EXPECT_EQ(total["verdicts"]["unexpected_echo"], Injected(sim::FaultKind::Garbage));
+  EXPECT_EQ(total["verdicts"]["garbage"], Injected(sim::FaultKind::Garbage));
+  EXPECT_EQ(total["verdicts"]["unexpected_echo"], Injected(sim::FaultKind::Echo));
   EXPECT_EQ(total["verdicts"]["wrong_address"], Injected(sim::FaultKind::OtherAddress));
   EXPECT_GT(Injected(sim::FaultKind::BadCrc) + Injected(sim::FaultKind::Garbage), 0u);
   const Json& times = total["response_us"];

@@ -568,7 +568,12 @@ TEST_F(EngineRecordTest, EveryExchangeIsRecordedWithTheBytesOnTheLine) {
 TEST_F(EngineRecordTest, AFailedAnswerIsRecordedWithWhatCameAndTheVerdictTheFailurePathReports) {
   StartAndReadEverything();
   Drained();
-  const Bytes good = device(Written().front());  // a status answer
+  const Bytes request = Written().front();  // a status read
+  const Bytes good = device(request);
+  // A converter that hears its own transmission: the request, then the answer, read as far as
+  // the answer's length.
+  Bytes echoed = request;
+  echoed.insert(echoed.end(), good.begin(), good.end() - static_cast<std::ptrdiff_t>(request.size()));
   Bytes badCrc = good;
   badCrc.back() ^= 0x01;
   Bytes otherAddress = good;
@@ -589,7 +594,8 @@ TEST_F(EngineRecordTest, AFailedAnswerIsRecordedWithWhatCameAndTheVerdictTheFail
       {"a wrong CRC", badCrc, ExchangeVerdict::Crc, 0},
       {"another slave", otherAddress, ExchangeVerdict::WrongAddress, 0x71},
       {"an exception", exception, ExchangeVerdict::Exception, 2},
-      {"noise", {0x00, 0xFF, 0x13}, ExchangeVerdict::UnexpectedEcho, 0},
+      {"noise", {0x00, 0xFF, 0x13}, ExchangeVerdict::Garbage, 0},
+      {"the request echoed", echoed, ExchangeVerdict::UnexpectedEcho, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,8 @@ TEST(JudgeResponse, NamesWhatWentWrongWithTheAnswer) {
       {"wrong CRC", badCrc, AnswerFault::BadCrc, 0},
       {"bytes before the answer", garbageFirst, AnswerFault::Garbage, 0},
       {"exception with a wrong CRC", {0x70, 0x83, 0x02, 0x00, 0x00}, AnswerFault::Short, 0},
+      {"whole and sound, with another function's exception code", WithCrc({0x70, 0x90, 0x02, 0x12, 0x34}),
+       AnswerFault::Garbage, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +133,59 @@ TEST(JudgeResponse, NamesWhatWentWrongWithTheAnswer) {
     EXPECT_EQ(verdict.fault, c.fault);
     EXPECT_EQ(verdict.detail, c.detail);
     EXPECT_EQ(verdict.fault == AnswerFault::None, CheckResponse(frame, 0x70, c.frame.size(), good.size()));
+  }
+}
+
+Bytes Request(std::uint8_t function, std::uint16_t firstRegister, std::uint16_t count) {
+  std::uint8_t frame[kFrameSize] = {};  // a write's data: zeros
+  return Frame(BuildRequest(frame, 0x70, function, firstRegister, count), frame);
+}
+
+Bytes Joined(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST(JudgeExchange, TellsAnEchoOfTheRequestFromAFaultyAnswer) {
+  const Bytes read = Request(kReadHolding, 0x0000, 2);
+  const Bytes readAnswer = WithCrc({0x70, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
+  const Bytes write = Request(kWriteMultiple, 0x100B, 1);  // 11 bytes; its answer has 8
+  const Bytes writeAnswer = WriteResponse();
+  Bytes writeAnswerBadCrc = writeAnswer;
+  writeAnswerBadCrc[7] ^= 0x01;
+  // The answer to this read repeats the request's 7 bytes, and its CRC's low byte is the
+  // request's last: all 8 bytes agree, yet it is the answer.
+  const Bytes lookalikeRead = Request(kReadHolding, 0x0400, 2);
+  const Bytes lookalikeAnswer = WithCrc(Bytes(lookalikeRead.begin(), lookalikeRead.begin() + 7));
+  ASSERT_TRUE(std::equal(lookalikeRead.begin(), lookalikeRead.end(), lookalikeAnswer.begin()));
+  struct Case {
+    const char* what;
+    Bytes request;
+    Bytes came;  // the port reads no more than the answer's length of it
+    std::size_t expected;
+    AnswerFault fault;
+  };
+  const Case cases[] = {
+      {"an echoed read, nothing after it", read, read, readAnswer.size(), AnswerFault::Echo},
+      {"an echoed read, then the answer", read, Joined(read, readAnswer), readAnswer.size(), AnswerFault::Echo},
+      {"an echoed write, read as far as its answer's length", write, write, 8, AnswerFault::Echo},
+      {"the write's answer, 6 bytes as in the request", write, writeAnswer, 8, AnswerFault::None},
+      {"the write's answer with a wrong CRC", write, writeAnswerBadCrc, 8, AnswerFault::BadCrc},
+      {"7 bytes of an echoed read", read, Bytes(read.begin(), read.begin() + 7), readAnswer.size(),
+       AnswerFault::Short},
+      {"a good answer that begins with the request", lookalikeRead, lookalikeAnswer, lookalikeAnswer.size(),
+       AnswerFault::None},
+      {"noise", read, {0x00, 0xFF, 0x13}, readAnswer.size(), AnswerFault::Garbage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint8_t frame[kFrameSize] = {};
+    std::copy(c.came.begin(), c.came.end(), frame);
+    const std::size_t received = std::min(c.came.size(), c.expected);
+    const AnswerVerdict verdict =
+        JudgeExchange(c.request.data(), c.request.size(), frame, 0x70, c.request[1], received, c.expected);
+    EXPECT_EQ(verdict.fault, c.fault);
+    EXPECT_EQ(verdict.detail, 0);
   }
 }
 

@@ -113,7 +113,8 @@ TEST(LinkStatisticsTest, EveryAnswerFaultHasItsVerdict) {
       {AnswerFault::BadCrc, ExchangeVerdict::Crc},
       {AnswerFault::OtherAddress, ExchangeVerdict::WrongAddress},
       {AnswerFault::Exception, ExchangeVerdict::Exception},
-      {AnswerFault::Garbage, ExchangeVerdict::UnexpectedEcho},
+      {AnswerFault::Garbage, ExchangeVerdict::Garbage},
+      {AnswerFault::Echo, ExchangeVerdict::UnexpectedEcho},
   };
   for (const auto& [fault, verdict] : cases) EXPECT_EQ(VerdictFor(fault), verdict) << int(fault);
 }

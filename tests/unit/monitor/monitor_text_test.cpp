@@ -63,7 +63,8 @@ TEST(MonitorText, VerdictTextsAndWhichAreFailures) {
            VerdictCase{V::WrongAddress, 0x71, "Ответ с чужого адреса 0x71", true},
            VerdictCase{V::Exception, 2, "Исключение 2 (недопустимый адрес данных)", true},
            VerdictCase{V::Exception, 11, "Исключение 11", true},
-           VerdictCase{V::UnexpectedEcho, 0, "Посторонние байты", true},
+           VerdictCase{V::UnexpectedEcho, 0, "Эхо запроса", true},
+           VerdictCase{V::Garbage, 0, "Посторонние байты", true},
            VerdictCase{V::Sent, 0, "Отправлено", false},
        }) {
     const ExchangeRecord record = Record({}, {}, c.verdict, c.detail);
@@ -114,18 +115,19 @@ TEST(MonitorText, StatusLineNamesLostRecordsOnlyWhenThereAreAny) {
 
 TEST(MonitorText, StatisticsRowHasACellPerTitle) {
   LinkFigures figures;
-  figures.exchanges = 10;
+  figures.exchanges = 13;
   figures.good = 6;
   figures.byVerdict[std::size_t(ExchangeVerdict::Good)] = 6;
   figures.byVerdict[std::size_t(ExchangeVerdict::NoAnswer)] = 1;
   figures.byVerdict[std::size_t(ExchangeVerdict::Crc)] = 1;
+  figures.byVerdict[std::size_t(ExchangeVerdict::UnexpectedEcho)] = 3;
   figures.byVerdict[std::size_t(ExchangeVerdict::Sent)] = 2;
   figures.times = ResponseTimes{1200, 8000, 15550, 120000};
 
   const std::vector<std::string> row = StatisticsRowTexts("CMD_ReadStatus", figures);
   ASSERT_EQ(row.size(), StatisticsColumnTitles().size());
-  EXPECT_EQ(row, (std::vector<std::string>{"CMD_ReadStatus", "10", "6", "1", "0", "1", "0", "0", "0",
-                                           "2", "1.2", "8.0", "15.6", "120.0", "75.0"}));
+  EXPECT_EQ(row, (std::vector<std::string>{"CMD_ReadStatus", "13", "6", "1", "0", "1", "0", "0", "3", "0",
+                                           "2", "1.2", "8.0", "15.6", "120.0", "54.5"}));
 
   // No response time yet, and only commands that expect no answer: those cells stay empty.
   LinkFigures sentOnly;
@@ -133,7 +135,7 @@ TEST(MonitorText, StatisticsRowHasACellPerTitle) {
   sentOnly.byVerdict[std::size_t(ExchangeVerdict::Sent)] = 2;
   const std::vector<std::string> empty = StatisticsRowTexts(kStatisticsTotalText, sentOnly);
   EXPECT_EQ(empty[0], "Всего");
-  EXPECT_EQ(std::vector<std::string>(empty.begin() + 10, empty.end()),
+  EXPECT_EQ(std::vector<std::string>(empty.begin() + 11, empty.end()),
             std::vector<std::string>(5, ""));
   EXPECT_EQ(GoodShareText(LinkFigures{}), "");
 }

@@ -47,7 +47,8 @@ TEST(ExchangeTextTest, VerdictsSayWhatCame) {
       {StatusRead(ExchangeVerdict::Crc, spoilt), "CRC error, expected C9 38"},
       {wrongAddress, "answer from another address, 0x71"},
       {exception, "exception 2"},
-      {StatusRead(ExchangeVerdict::UnexpectedEcho, {0x00}), "garbage on the line"},
+      {StatusRead(ExchangeVerdict::UnexpectedEcho, {0x70, 0x03}), "echo of the request"},
+      {StatusRead(ExchangeVerdict::Garbage, {0x00}), "garbage on the line"},
       {StatusRead(ExchangeVerdict::Sent, {}), "sent"},
   };
   for (const auto& [record, text] : cases) EXPECT_EQ(VerdictText(record), text);
@@ -75,17 +76,18 @@ TEST(ExchangeTextTest, StatisticsListTotalThenEachCommandWithOnlyTheFailuresThat
   good.responseMicros = 10000;
   statistics.Add(good);
   statistics.Add(StatusRead(ExchangeVerdict::NoAnswer, {}));
+  statistics.Add(StatusRead(ExchangeVerdict::UnexpectedEcho, {0x70, 0x03}));
   ExchangeRecord reboot = StatusRead(ExchangeVerdict::Sent, {});
   reboot.command = CMD_Reboot;
   statistics.Add(reboot);
 
   const std::vector<std::string> lines = StatisticsLines(statistics.Total(), statistics.ByCommand(), 3);
   const std::vector<std::string> expected = {
-      "total: 3 exchanges, 1 good (50.0 %), 1 sent without answer",
-      "  failures: no answer 1",
+      "total: 4 exchanges, 1 good (33.3 %), 1 sent without answer",
+      "  failures: no answer 1, echo 1",
       "  response: min 10.000 ms, median 10.000 ms, p95 10.000 ms, max 10.000 ms",
-      "CMD_ReadStatus: 2 exchanges, 1 good (50.0 %)",
-      "  failures: no answer 1",
+      "CMD_ReadStatus: 3 exchanges, 1 good (33.3 %)",
+      "  failures: no answer 1, echo 1",
       "  response: min 10.000 ms, median 10.000 ms, p95 10.000 ms, max 10.000 ms",
       "CMD_Reboot: 1 exchanges, 0 good, 1 sent without answer",
       "  failures: none",

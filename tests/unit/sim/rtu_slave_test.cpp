@@ -209,6 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(std::equal(
                        normal.begin(), normal.end(),
                        spoiled.bytes.end() - static_cast<std::ptrdiff_t>(normal.size())));
+                 }},
+        Spoiling{FaultKind::Echo,
+                 [](const Bytes& normal, const FakeLine::Sent& spoiled, Clock::time_point) {
+                   Bytes expected = ReadRequest(kAddress, 0x0100, 13);  // the request spoiled
+                   expected.insert(expected.end(), normal.begin(), normal.end());
+                   EXPECT_EQ(spoiled.bytes, expected);
                  }}),
     [](const auto& info) {
       std::string name(FaultKindName(info.param.kind));
