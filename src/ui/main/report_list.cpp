@@ -1,13 +1,19 @@
 #include "ui/main/report_list.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QtMath>
+
+#include "ui/monitor/cached_text_delegate.h"
 
 namespace kvn {
 namespace {
 
 constexpr int kImageSide = 16;
+// Enough for every reading a list shows many times over; past it the texts are measured afresh.
+constexpr qsizetype kMostMeasured = 4000;
 constexpr int kImageRole = Qt::UserRole;
 
 Qt::Alignment AlignmentOf(Align align) {
@@ -30,6 +36,7 @@ ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIc
   verticalHeader()->setDefaultSectionSize(qMax(kImageSide, fontMetrics().height()) + 2);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setHighlightSections(false);
+  setItemDelegate(new CachedTextDelegate(this, CachedTextDelegate::Margin::Style));
 }
 
 void ReportList::setUp(const std::vector<ListRow>& rows) {
@@ -69,16 +76,26 @@ bool ReportList::viewportEvent(QEvent* event) {
 void ReportList::changeEvent(QEvent* event) {
   QTableWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    advances_.clear();
     measureAll();
     fitColumns();
   }
+}
+
+// Whole pixels that hold the text: a text given its rounded advance could lack a fraction of a
+// pixel, and the style would cut it short with an ellipsis.
+int ReportList::advanceOf(const QString& text) {
+  auto found = advances_.find(text);
+  if (found != advances_.end()) return *found;
+  if (advances_.size() >= kMostMeasured) advances_.clear();
+  return *advances_.insert(text, qCeil(QFontMetricsF(font()).horizontalAdvance(text)));
 }
 
 void ReportList::measureAll() {
   for (int row = 0; row < rowCount() && row < static_cast<int>(textAdvances_.size()); ++row) {
     for (int column = 0; column < columnCount(); ++column) {
       if (const QTableWidgetItem* cell = item(row, column)) {
-        textAdvances_[row][column] = fontMetrics().horizontalAdvance(cell->text());
+        textAdvances_[row][column] = advanceOf(cell->text());
       }
     }
   }
@@ -130,7 +147,7 @@ bool ReportList::setRow(int row, const ListRow& content) {
     if (cell->text() != text) {
       cell->setText(text);
       int& advance = textAdvances_[row][column];
-      const int measured = fontMetrics().horizontalAdvance(text);
+      const int measured = advanceOf(text);
       widthChanged = widthChanged || measured != advance;
       advance = measured;
     }

@@ -2,6 +2,7 @@
 // that the presentation computes into the widget and adds nothing of its own.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QTableWidget>
 #include <array>
@@ -38,6 +39,7 @@ class ReportList : public QTableWidget {
   // True when a text changed its width: only then may the columns have to fit again.
   bool setRow(int row, const ListRow& content);
   void measureAll();
+  int advanceOf(const QString& text);
 
   std::span<const ListColumn> columns_;
   const std::array<QIcon, 4>& images_;
@@ -45,6 +47,9 @@ class ReportList : public QTableWidget {
   // are refreshed at every status read, and shaping every text again each time to fit the columns
   // cost most of the window's time.
   std::vector<std::vector<int>> textAdvances_;
+  // The advances of the texts seen so far: the readings of a steady controller come back again
+  // and again, and measuring one means shaping it.
+  QHash<QString, int> advances_;
 };
 
 }  // namespace kvn

@@ -1,6 +1,10 @@
 #include "ui/monitor/cached_text_delegate.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 namespace kvn {
@@ -8,18 +12,39 @@ namespace {
 
 // Enough for several screens of cells; past it the texts are laid out afresh.
 constexpr qsizetype kMostLaidOut = 4000;
-constexpr int kTextMargin = 4;
+constexpr int kWideTextMargin = 4;
+
+const QStyle& StyleOf(const QStyleOptionViewItem& option) {
+  return option.widget != nullptr ? *option.widget->style() : *QApplication::style();
+}
+
+// The style's room either side of an item's text and of its image.
+int StyleItemMargin(const QStyleOptionViewItem& option) {
+  return StyleOf(option).pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+QIcon::Mode IconMode(const QStyleOptionViewItem& option) {
+  if (!(option.state & QStyle::State_Enabled)) return QIcon::Disabled;
+  return option.state & QStyle::State_Selected ? QIcon::Selected : QIcon::Normal;
+}
 
 }  // namespace
 
-const QStaticText& CachedTextDelegate::LaidOut(const QString& text) const {
+CachedTextDelegate::CachedTextDelegate(QObject* parent, Margin margin)
+    : QStyledItemDelegate(parent), margin_(margin) {}
+
+const CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text, const QFont& font) const {
   auto found = laidOut_.find(text);
   if (found != laidOut_.end()) return *found;
   if (laidOut_.size() >= kMostLaidOut) laidOut_.clear();
   QStaticText laid(text);
   laid.setTextFormat(Qt::PlainText);
   laid.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *laidOut_.insert(text, laid);
+  return *laidOut_.insert(text, {laid, QFontMetricsF(font).horizontalAdvance(text)});
+}
+
+int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
+  return margin_ == Margin::Style ? StyleItemMargin(option) : kWideTextMargin;
 }
 
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -30,18 +55,35 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   } else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid()) {
     painter->fillRect(option.rect, background.value<QBrush>());
   }
+  QRect textRect = option.rect;
+  if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.canConvert<QIcon>()) {
+    const QIcon icon = decoration.value<QIcon>();
+    if (!icon.isNull()) {
+      // The image sits centred in its own room at the cell's left, as the style places it.
+      const int room = option.decorationSize.width() + 2 * StyleItemMargin(option);
+      const QRect imageRoom(option.rect.left(), option.rect.top(), room, option.rect.height());
+      icon.paint(painter, QStyle::alignedRect(option.direction, Qt::AlignCenter, option.decorationSize, imageRoom),
+                 Qt::AlignCenter, IconMode(option), QIcon::Off);
+      textRect.setLeft(imageRoom.right() + 1);
+    }
+  }
   const QString text = index.data(Qt::DisplayRole).toString();
   if (text.isEmpty()) return;
-  const QStaticText& laid = LaidOut(text);
+  const LaidOutText& laid = LaidOut(text, option.font);
+  const int margin = TextMargin(option);
   painter->save();
-  painter->setClipRect(option.rect.adjusted(0, 0, -kTextMargin, 0));
+  painter->setClipRect(option.rect.adjusted(0, 0, -margin, 0));
   painter->setFont(option.font);
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   const int top = option.rect.top() + (option.rect.height() - option.fontMetrics.height()) / 2;
-  const bool right = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
-  const int left = right ? option.rect.right() - kTextMargin - qCeil(laid.size().width())
-                         : option.rect.left() + kTextMargin;
-  painter->drawStaticText(QPoint(left, top), laid);
+  const int alignment = index.data(Qt::TextAlignmentRole).toInt();
+  qreal left = textRect.left() + margin;
+  if (alignment & Qt::AlignRight) {
+    left = textRect.right() - margin - qCeil(laid.text.size().width());
+  } else if (alignment & Qt::AlignHCenter) {
+    left += (textRect.width() - 2 * margin - laid.advance) / 2;
+  }
+  painter->drawStaticText(QPointF(left, top), laid.text);
   painter->restore();
 }
 
