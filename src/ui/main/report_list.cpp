@@ -91,7 +91,18 @@ int ReportList::advanceOf(const QString& text) {
   return *advances_.insert(text, qCeil(QFontMetricsF(font()).horizontalAdvance(text)));
 }
 
+void ReportList::measureHeads() {
+  headAdvances_.assign(static_cast<std::size_t>(columnCount()), 0);
+  for (int column = 0; column < columnCount(); ++column) {
+    if (const QTableWidgetItem* head = horizontalHeaderItem(column)) {
+      headAdvances_[static_cast<std::size_t>(column)] =
+          horizontalHeader()->fontMetrics().horizontalAdvance(head->text());
+    }
+  }
+}
+
 void ReportList::measureAll() {
+  measureHeads();
   for (int row = 0; row < rowCount() && row < static_cast<int>(textAdvances_.size()); ++row) {
     for (int column = 0; column < columnCount(); ++column) {
       if (const QTableWidgetItem* cell = item(row, column)) {
@@ -117,10 +128,7 @@ void ReportList::fitColumns() {
 int ReportList::neededWidth(int column) const {
   const int textMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
   const int headMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 1;
-  int needed = 0;
-  if (const QTableWidgetItem* head = horizontalHeaderItem(column)) {
-    needed = horizontalHeader()->fontMetrics().horizontalAdvance(head->text()) + headMargin;
-  }
+  int needed = headAdvances_[static_cast<std::size_t>(column)] + headMargin;
   const int image = column == 0 ? iconSize().width() + textMargin : 0;
   for (const std::vector<int>& advances : textAdvances_) {
     needed = qMax(needed, advances[static_cast<std::size_t>(column)] + textMargin + image);
@@ -136,6 +144,7 @@ void ReportList::setColumns() {
     head->setTextAlignment(AlignmentOf(heading.align));
     setHorizontalHeaderItem(column, head);
   }
+  measureHeads();
 }
 
 bool ReportList::setRow(int row, const ListRow& content) {

@@ -38,6 +38,7 @@ class ReportList : public QTableWidget {
   int neededWidth(int column) const;
   // True when a text changed its width: only then may the columns have to fit again.
   bool setRow(int row, const ListRow& content);
+  void measureHeads();
   void measureAll();
   int advanceOf(const QString& text);
 
@@ -50,6 +51,7 @@ class ReportList : public QTableWidget {
   // The advances of the texts seen so far: the readings of a steady controller come back again
   // and again, and measuring one means shaping it.
   QHash<QString, int> advances_;
+  std::vector<int> headAdvances_;  // of the column headings, which change only with the font
 };
 
 }  // namespace kvn
