@@ -71,9 +71,8 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (text.isEmpty()) return;
   const LaidOutText& laid = LaidOut(text, option.font);
   const int margin = TextMargin(option);
+  const QRect shownRect = option.rect.adjusted(0, 0, -margin, 0);
   painter->save();
-  painter->setClipRect(option.rect.adjusted(0, 0, -margin, 0));
-  painter->setFont(option.font);
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   const int top = option.rect.top() + (option.rect.height() - option.fontMetrics.height()) / 2;
   const int alignment = index.data(Qt::TextAlignmentRole).toInt();
@@ -83,6 +82,11 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   } else if (alignment & Qt::AlignHCenter) {
     left += (textRect.width() - 2 * margin - laid.advance) / 2;
   }
+  // Clipping costs more than the drawing; only a text that passes its cell's edge needs it.
+  if (left < option.rect.left() || left + laid.text.size().width() > shownRect.right() + 1) {
+    painter->setClipRect(shownRect);
+  }
+  painter->setFont(option.font);
   painter->drawStaticText(QPointF(left, top), laid.text);
   painter->restore();
 }
