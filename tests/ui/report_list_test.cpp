@@ -67,8 +67,8 @@ class ReportListTest : public QObject {
   }
 
   // The list draws its cells from texts it keeps laid out; they must look exactly as the style's
-  // own item drawing makes them: images, left and centred texts, a selected row, a refresh, and a
-  // text as wide as its column drawn whole, not cut short with an ellipsis.
+  // own item drawing makes them: images, left and centred texts, a selected row, a refresh, another
+  // font, and a text as wide as its column drawn whole, not cut short with an ellipsis.
   void cellsLookAsTheStyleDrawsThem() {
     const std::array<QIcon, 4> images = ColouredImages();
     const std::vector<ListRow> before = {{{"Насос 1", "12.5 °C"}, kInfoImage},
@@ -87,6 +87,10 @@ class ReportListTest : public QObject {
     }
     QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
     for (ReportList* list : {&cached, &styled}) list->refresh(after);
+    QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
+    QFont larger = cached.font();
+    larger.setPointSize(larger.pointSize() + 3);
+    for (ReportList* list : {&cached, &styled}) list->setFont(larger);
     QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
   }
 

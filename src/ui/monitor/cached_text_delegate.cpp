@@ -33,14 +33,14 @@ QIcon::Mode IconMode(const QStyleOptionViewItem& option) {
 CachedTextDelegate::CachedTextDelegate(QObject* parent, Margin margin)
     : QStyledItemDelegate(parent), margin_(margin) {}
 
-const CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text, const QFont& font) const {
+CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text) const {
   auto found = laidOut_.find(text);
   if (found != laidOut_.end()) return *found;
   if (laidOut_.size() >= kMostLaidOut) laidOut_.clear();
   QStaticText laid(text);
   laid.setTextFormat(Qt::PlainText);
   laid.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *laidOut_.insert(text, {laid, QFontMetricsF(font).horizontalAdvance(text)});
+  return *laidOut_.insert(text, {laid});
 }
 
 int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
@@ -69,7 +69,7 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   }
   const QString text = index.data(Qt::DisplayRole).toString();
   if (text.isEmpty()) return;
-  const LaidOutText& laid = LaidOut(text, option.font);
+  LaidOutText& laid = LaidOut(text);
   const int margin = TextMargin(option);
   const QRect shownRect = option.rect.adjusted(0, 0, -margin, 0);
   painter->save();
@@ -80,6 +80,10 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (alignment & Qt::AlignRight) {
     left = textRect.right() - margin - qCeil(laid.text.size().width());
   } else if (alignment & Qt::AlignHCenter) {
+    if (laid.advance < 0 || laid.measuredWith != option.font) {
+      laid.advance = QFontMetricsF(option.font).horizontalAdvance(text);
+      laid.measuredWith = option.font;
+    }
     left += (textRect.width() - 2 * margin - laid.advance) / 2;
   }
   // Clipping costs more than the drawing; only a text that passes its cell's edge needs it.

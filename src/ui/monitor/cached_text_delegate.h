@@ -5,6 +5,7 @@
 // cell's edge.
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -26,10 +27,13 @@ class CachedTextDelegate : public QStyledItemDelegate {
  private:
   struct LaidOutText {
     QStaticText text;
-    qreal advance;  // where the pen ends, which centring goes by; the painted size may be wider
+    // Where the pen ends in the font measured with, which centring goes by (the painted size may
+    // be wider); measured when a centred cell first asks, as most texts are never centred.
+    qreal advance = -1;
+    QFont measuredWith;
   };
 
-  const LaidOutText& LaidOut(const QString& text, const QFont& font) const;
+  LaidOutText& LaidOut(const QString& text) const;
   int TextMargin(const QStyleOptionViewItem& option) const;
 
   Margin margin_;
