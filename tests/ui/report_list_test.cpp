@@ -68,7 +68,8 @@ class ReportListTest : public QObject {
 
   // The list draws its cells from texts it keeps laid out; they must look exactly as the style's
   // own item drawing makes them: images, left and centred texts, a selected row, a refresh, another
-  // font, and a text as wide as its column drawn whole, not cut short with an ellipsis.
+  // font, the focused cell's frame, and a text as wide as its column drawn whole, not cut short
+  // with an ellipsis.
   void cellsLookAsTheStyleDrawsThem() {
     const std::array<QIcon, 4> images = ColouredImages();
     const std::vector<ListRow> before = {{{"Насос 1", "12.5 °C"}, kInfoImage},
@@ -92,6 +93,18 @@ class ReportListTest : public QObject {
     larger.setPointSize(larger.pointSize() + 3);
     for (ReportList* list : {&cached, &styled}) list->setFont(larger);
     QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
+    // The current cell of the list that has the keyboard's focus, in the active window.
+    std::vector<QImage> focused;
+    for (ReportList* list : {&cached, &styled}) {
+      list->show();
+      list->activateWindow();
+      if (!QTest::qWaitForWindowActive(list)) QSKIP("the platform activates no window");
+      list->setFocus(Qt::TabFocusReason);
+      list->setCurrentCell(1, 1);
+      focused.push_back(list->grab().toImage());
+      list->hide();
+    }
+    QCOMPARE(focused[0], focused[1]);
   }
 
   void theColumnsFitTheTextsHeldNow() {

@@ -49,6 +49,11 @@ int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
 
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
+  // The one cell with the keyboard's focus carries the style's focus frame: the style draws it.
+  if (margin_ == Margin::Style && (option.state & QStyle::State_HasFocus)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
   const bool selected = option.state & QStyle::State_Selected;
   if (selected) {
     painter->fillRect(option.rect, option.palette.highlight());

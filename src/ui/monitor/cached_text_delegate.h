@@ -17,7 +17,8 @@ class CachedTextDelegate : public QStyledItemDelegate {
   // How far a text keeps from its cell's edges.
   enum class Margin {
     Wide,   // the monitor's tables: a little more room than the style gives
-    Style,  // where the style's item views put it, so cells look as the style draws them
+    Style,  // where the style's item views put it, so cells look as the style draws them; the
+            // cell with the keyboard's focus is left to the style, for its focus frame
   };
 
   explicit CachedTextDelegate(QObject* parent, Margin margin = Margin::Wide);
