@@ -21,3 +21,15 @@ context_switches() {
 cpu_seconds() {
   sed 's/.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($12 + $13) / hz}'
 }
+
+# CPU time of the process PID's live threads so far, in nanoseconds, from the scheduler's own
+# account: finer than cpu_seconds' clock ticks of 10 ms, which are a fair part of a share under
+# 0.5 % of a core over half a minute. Threads gone before the call are not counted.
+cpu_nanoseconds() {
+  local total=0 task run
+  for task in /proc/"$1"/task/*; do
+    read -r run _ <"$task/schedstat" 2>/dev/null || continue
+    total=$((total + run))
+  done
+  echo "$total"
+}

@@ -1,6 +1,7 @@
 #include "present/format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -170,8 +171,14 @@ std::string FloatingText(T value, const Conversion& c) {
 
 template <typename T>
 std::string CText(const std::string& conversion, T value) {
-  const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
+  // Nearly every conversion fits a small buffer: one call to the C library instead of two. The
+  // lists' readings are formatted anew at every status read.
+  std::array<char, 64> buffer;
+  const int length = std::snprintf(buffer.data(), buffer.size(), conversion.c_str(), value);
   if (length <= 0) return {};
+  if (static_cast<std::size_t>(length) < buffer.size()) {
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+  }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::snprintf(text.data(), text.size() + 1, conversion.c_str(), value);
   return text;

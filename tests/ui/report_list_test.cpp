@@ -1,6 +1,8 @@
 // A report list refreshed at every status read: an unchanged row touches nothing, and the columns
 // fit the texts they hold now, however often and however far the texts change.
+#include <QPixmap>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <array>
 
@@ -31,6 +33,17 @@ bool TextsFit(const QTableWidget& list) {
   return true;
 }
 
+std::array<QIcon, 4> ColouredImages() {
+  std::array<QIcon, 4> images;
+  const Qt::GlobalColor colours[] = {Qt::white, Qt::blue, Qt::yellow, Qt::red};
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    QPixmap image(16, 16);
+    image.fill(colours[i]);
+    images[i] = QIcon(image);
+  }
+  return images;
+}
+
 }  // namespace
 
 class ReportListTest : public QObject {
@@ -51,6 +64,47 @@ class ReportListTest : public QObject {
     list_->refresh(Rows("3"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(list_->item(0, 1)->text(), QStringLiteral("3"));
+  }
+
+  // The list draws its cells from texts it keeps laid out; they must look exactly as the style's
+  // own item drawing makes them: images, left and centred texts, a selected row, a refresh, another
+  // font, the focused cell's frame, and a text as wide as its column drawn whole, not cut short
+  // with an ellipsis.
+  void cellsLookAsTheStyleDrawsThem() {
+    const std::array<QIcon, 4> images = ColouredImages();
+    const std::vector<ListRow> before = {{{"Насос 1", "12.5 °C"}, kInfoImage},
+                                         {{"Level", "1.5"}, kNoImage},
+                                         {{"Авария", "wide text: 1234.567 mV"}, kErrorImage}};
+    std::vector<ListRow> after = before;
+    after[0].cells[1] = "13.75 °C";
+    after[1].image = kWarningImage;
+    ReportList cached(kColumns, images, nullptr);
+    ReportList styled(kColumns, images, nullptr);
+    styled.setItemDelegate(new QStyledItemDelegate(&styled));
+    for (ReportList* list : {&cached, &styled}) {
+      list->resize(420, 150);
+      list->setUp(before);
+      list->selectRow(2);
+    }
+    QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
+    for (ReportList* list : {&cached, &styled}) list->refresh(after);
+    QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
+    QFont larger = cached.font();
+    larger.setPointSize(larger.pointSize() + 3);
+    for (ReportList* list : {&cached, &styled}) list->setFont(larger);
+    QCOMPARE(cached.grab().toImage(), styled.grab().toImage());
+    // The current cell of the list that has the keyboard's focus, in the active window.
+    std::vector<QImage> focused;
+    for (ReportList* list : {&cached, &styled}) {
+      list->show();
+      list->activateWindow();
+      if (!QTest::qWaitForWindowActive(list)) QSKIP("the platform activates no window");
+      list->setFocus(Qt::TabFocusReason);
+      list->setCurrentCell(1, 1);
+      focused.push_back(list->grab().toImage());
+      list->hide();
+    }
+    QCOMPARE(focused[0], focused[1]);
   }
 
   void theColumnsFitTheTextsHeldNow() {

@@ -1,14 +1,20 @@
 #include "ui/main/report_list.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QtMath>
+
+#include "ui/monitor/cached_text_delegate.h"
 
 namespace kvn {
 namespace {
 
 constexpr int kImageSide = 16;
-constexpr int kImageRole = Qt::UserRole;
+// Enough for every reading a list shows many times over; past it the texts are measured afresh.
+constexpr qsizetype kMostMeasured = 4000;
+constexpr int kNoImageYet = -1;
 
 Qt::Alignment AlignmentOf(Align align) {
   return (align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -30,19 +36,20 @@ ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIc
   verticalHeader()->setDefaultSectionSize(qMax(kImageSide, fontMetrics().height()) + 2);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setHighlightSections(false);
+  setItemDelegate(new CachedTextDelegate(this, CachedTextDelegate::Margin::Style));
 }
 
 void ReportList::setUp(const std::vector<ListRow>& rows) {
   setColumns();
   setRowCount(static_cast<int>(rows.size()));
-  textAdvances_.assign(rows.size(), std::vector<int>(static_cast<std::size_t>(columnCount()), 0));
+  shown_.assign(rows.size(), std::vector<ShownCell>(static_cast<std::size_t>(columnCount())));
+  shownImages_.assign(rows.size(), kNoImageYet);
   for (int row = 0; row < rowCount(); ++row) {
     for (int column = 0; column < columnCount(); ++column) {
       auto* item = new QTableWidgetItem;
       item->setTextAlignment(AlignmentOf(columns_[column].align));
       setItem(row, column, item);
     }
-    item(row, 0)->setData(kImageRole, -1);
     setRow(row, rows[row]);
   }
   fitColumns();
@@ -69,18 +76,35 @@ bool ReportList::viewportEvent(QEvent* event) {
 void ReportList::changeEvent(QEvent* event) {
   QTableWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    advances_.clear();
     measureAll();
     fitColumns();
   }
 }
 
-void ReportList::measureAll() {
-  for (int row = 0; row < rowCount() && row < static_cast<int>(textAdvances_.size()); ++row) {
-    for (int column = 0; column < columnCount(); ++column) {
-      if (const QTableWidgetItem* cell = item(row, column)) {
-        textAdvances_[row][column] = fontMetrics().horizontalAdvance(cell->text());
-      }
+// Whole pixels that hold the text: a text given its rounded advance could lack a fraction of a
+// pixel, and the style would cut it short with an ellipsis.
+int ReportList::advanceOf(const QString& text) {
+  auto found = advances_.find(text);
+  if (found != advances_.end()) return *found;
+  if (advances_.size() >= kMostMeasured) advances_.clear();
+  return *advances_.insert(text, qCeil(QFontMetricsF(font()).horizontalAdvance(text)));
+}
+
+void ReportList::measureHeads() {
+  headAdvances_.assign(static_cast<std::size_t>(columnCount()), 0);
+  for (int column = 0; column < columnCount(); ++column) {
+    if (const QTableWidgetItem* head = horizontalHeaderItem(column)) {
+      headAdvances_[static_cast<std::size_t>(column)] =
+          horizontalHeader()->fontMetrics().horizontalAdvance(head->text());
     }
+  }
+}
+
+void ReportList::measureAll() {
+  measureHeads();
+  for (std::vector<ShownCell>& row : shown_) {
+    for (ShownCell& cell : row) cell.advance = advanceOf(QString::fromStdString(cell.text));
   }
 }
 
@@ -100,13 +124,10 @@ void ReportList::fitColumns() {
 int ReportList::neededWidth(int column) const {
   const int textMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
   const int headMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 1;
-  int needed = 0;
-  if (const QTableWidgetItem* head = horizontalHeaderItem(column)) {
-    needed = horizontalHeader()->fontMetrics().horizontalAdvance(head->text()) + headMargin;
-  }
+  int needed = headAdvances_[static_cast<std::size_t>(column)] + headMargin;
   const int image = column == 0 ? iconSize().width() + textMargin : 0;
-  for (const std::vector<int>& advances : textAdvances_) {
-    needed = qMax(needed, advances[static_cast<std::size_t>(column)] + textMargin + image);
+  for (const std::vector<ShownCell>& row : shown_) {
+    needed = qMax(needed, row[static_cast<std::size_t>(column)].advance + textMargin + image);
   }
   return needed;
 }
@@ -119,26 +140,27 @@ void ReportList::setColumns() {
     head->setTextAlignment(AlignmentOf(heading.align));
     setHorizontalHeaderItem(column, head);
   }
+  measureHeads();
 }
 
 bool ReportList::setRow(int row, const ListRow& content) {
   bool widthChanged = false;
+  std::vector<ShownCell>& shown = shown_[static_cast<std::size_t>(row)];
   const int cells = qMin(columnCount(), static_cast<int>(content.cells.size()));
   for (int column = 0; column < cells; ++column) {
-    QTableWidgetItem* cell = item(row, column);
-    const QString text = QString::fromStdString(content.cells[column]);
-    if (cell->text() != text) {
-      cell->setText(text);
-      int& advance = textAdvances_[row][column];
-      const int measured = fontMetrics().horizontalAdvance(text);
-      widthChanged = widthChanged || measured != advance;
-      advance = measured;
-    }
+    ShownCell& cell = shown[static_cast<std::size_t>(column)];
+    if (cell.text == content.cells[column]) continue;
+    cell.text = content.cells[column];
+    const QString text = QString::fromStdString(cell.text);
+    item(row, column)->setText(text);
+    const int measured = advanceOf(text);
+    widthChanged = widthChanged || measured != cell.advance;
+    cell.advance = measured;
   }
-  QTableWidgetItem* first = item(row, 0);
-  if (first->data(kImageRole).toInt() != content.image) {
-    first->setData(kImageRole, content.image);
-    first->setIcon(images_.at(static_cast<std::size_t>(content.image)));
+  int& image = shownImages_[static_cast<std::size_t>(row)];
+  if (image != content.image) {
+    image = content.image;
+    item(row, 0)->setIcon(images_.at(static_cast<std::size_t>(content.image)));
   }
   return widthChanged;
 }

@@ -1,6 +1,10 @@
 #include "ui/monitor/cached_text_delegate.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 namespace kvn {
@@ -8,40 +12,91 @@ namespace {
 
 // Enough for several screens of cells; past it the texts are laid out afresh.
 constexpr qsizetype kMostLaidOut = 4000;
-constexpr int kTextMargin = 4;
+constexpr int kWideTextMargin = 4;
+
+const QStyle& StyleOf(const QStyleOptionViewItem& option) {
+  return option.widget != nullptr ? *option.widget->style() : *QApplication::style();
+}
+
+// The style's room either side of an item's text and of its image.
+int StyleItemMargin(const QStyleOptionViewItem& option) {
+  return StyleOf(option).pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+QIcon::Mode IconMode(const QStyleOptionViewItem& option) {
+  if (!(option.state & QStyle::State_Enabled)) return QIcon::Disabled;
+  return option.state & QStyle::State_Selected ? QIcon::Selected : QIcon::Normal;
+}
 
 }  // namespace
 
-const QStaticText& CachedTextDelegate::LaidOut(const QString& text) const {
+CachedTextDelegate::CachedTextDelegate(QObject* parent, Margin margin)
+    : QStyledItemDelegate(parent), margin_(margin) {}
+
+CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text) const {
   auto found = laidOut_.find(text);
   if (found != laidOut_.end()) return *found;
   if (laidOut_.size() >= kMostLaidOut) laidOut_.clear();
   QStaticText laid(text);
   laid.setTextFormat(Qt::PlainText);
   laid.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *laidOut_.insert(text, laid);
+  return *laidOut_.insert(text, {laid});
+}
+
+int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
+  return margin_ == Margin::Style ? StyleItemMargin(option) : kWideTextMargin;
 }
 
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
+  // The one cell with the keyboard's focus carries the style's focus frame: the style draws it.
+  if (margin_ == Margin::Style && (option.state & QStyle::State_HasFocus)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
   const bool selected = option.state & QStyle::State_Selected;
   if (selected) {
     painter->fillRect(option.rect, option.palette.highlight());
   } else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid()) {
     painter->fillRect(option.rect, background.value<QBrush>());
   }
+  QRect textRect = option.rect;
+  if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.canConvert<QIcon>()) {
+    const QIcon icon = decoration.value<QIcon>();
+    if (!icon.isNull()) {
+      // The image sits centred in its own room at the cell's left, as the style places it.
+      const int room = option.decorationSize.width() + 2 * StyleItemMargin(option);
+      const QRect imageRoom(option.rect.left(), option.rect.top(), room, option.rect.height());
+      icon.paint(painter, QStyle::alignedRect(option.direction, Qt::AlignCenter, option.decorationSize, imageRoom),
+                 Qt::AlignCenter, IconMode(option), QIcon::Off);
+      textRect.setLeft(imageRoom.right() + 1);
+    }
+  }
   const QString text = index.data(Qt::DisplayRole).toString();
   if (text.isEmpty()) return;
-  const QStaticText& laid = LaidOut(text);
+  LaidOutText& laid = LaidOut(text);
+  const int margin = TextMargin(option);
+  const QRect shownRect = option.rect.adjusted(0, 0, -margin, 0);
   painter->save();
-  painter->setClipRect(option.rect.adjusted(0, 0, -kTextMargin, 0));
-  painter->setFont(option.font);
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   const int top = option.rect.top() + (option.rect.height() - option.fontMetrics.height()) / 2;
-  const bool right = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
-  const int left = right ? option.rect.right() - kTextMargin - qCeil(laid.size().width())
-                         : option.rect.left() + kTextMargin;
-  painter->drawStaticText(QPoint(left, top), laid);
+  const int alignment = index.data(Qt::TextAlignmentRole).toInt();
+  qreal left = textRect.left() + margin;
+  if (alignment & Qt::AlignRight) {
+    left = textRect.right() - margin - qCeil(laid.text.size().width());
+  } else if (alignment & Qt::AlignHCenter) {
+    if (laid.advance < 0 || laid.measuredWith != option.font) {
+      laid.advance = QFontMetricsF(option.font).horizontalAdvance(text);
+      laid.measuredWith = option.font;
+    }
+    left += (textRect.width() - 2 * margin - laid.advance) / 2;
+  }
+  // Clipping costs more than the drawing; only a text that passes its cell's edge needs it.
+  if (left < option.rect.left() || left + laid.text.size().width() > shownRect.right() + 1) {
+    painter->setClipRect(shownRect);
+  }
+  painter->setFont(option.font);
+  painter->drawStaticText(QPointF(left, top), laid.text);
   painter->restore();
 }
 

@@ -1,8 +1,11 @@
-// Draws the monitor's table cells from laid-out texts it keeps, so that a repaint, which comes with
-// every new row, does not shape every visible text anew: shaping was most of what the monitor cost
-// the window. A text wider than its cell is cut at the cell's edge.
+// Draws table cells from laid-out texts it keeps, so that a repaint, which comes with every new
+// monitor row and every status read, does not shape every visible text anew: shaping was most of
+// what the monitor and the main window's lists cost the window. A cell's small image comes first,
+// then its text, left, right or centred as the cell asks; a text wider than its cell is cut at the
+// cell's edge.
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -11,14 +14,31 @@ namespace kvn {
 
 class CachedTextDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  // How far a text keeps from its cell's edges.
+  enum class Margin {
+    Wide,   // the monitor's tables: a little more room than the style gives
+    Style,  // where the style's item views put it, so cells look as the style draws them; the
+            // cell with the keyboard's focus is left to the style, for its focus frame
+  };
+
+  explicit CachedTextDelegate(QObject* parent, Margin margin = Margin::Wide);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  const QStaticText& LaidOut(const QString& text) const;
+  struct LaidOutText {
+    QStaticText text;
+    // Where the pen ends in the font measured with, which centring goes by (the painted size may
+    // be wider); measured when a centred cell first asks, as most texts are never centred.
+    qreal advance = -1;
+    QFont measuredWith;
+  };
 
-  mutable QHash<QString, QStaticText> laidOut_;
+  LaidOutText& LaidOut(const QString& text) const;
+  int TextMargin(const QStyleOptionViewItem& option) const;
+
+  Margin margin_;
+  mutable QHash<QString, LaidOutText> laidOut_;
 };
 
 }  // namespace kvn

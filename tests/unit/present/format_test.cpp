@@ -79,6 +79,16 @@ TEST_P(SprintfUnderLocale, MixedConversionsAndStarArguments) {
                     10, 3, 3.14159, 6, 42, -1, 0.5, precise, 300u, 255UL));
 }
 
+// A conversion's text is formatted in a small buffer first; longer ones must come out whole, also
+// right at the buffer's edge.
+TEST(Sprintf, LongConversionsComeOutWhole) {
+  for (const std::size_t length : {std::size_t{62}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{300}}) {
+    const std::string text(length, 'x');
+    EXPECT_EQ(Sprintf("[%s]", text.c_str()), "[" + text + "]") << length;
+    EXPECT_EQ(Sprintf("%*d", static_cast<int>(length), 7), std::string(length - 1, ' ') + "7") << length;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, SprintfUnderLocale, testing::ValuesIn(test::kDesktopLocales),
                          test::LocaleTestName);
 
