@@ -40,7 +40,9 @@ CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text
   QStaticText laid(text);
   laid.setTextFormat(Qt::PlainText);
   laid.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *laidOut_.insert(text, {laid});
+  LaidOutText entry;
+  entry.text = laid;
+  return *laidOut_.insert(text, entry);
 }
 
 int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {

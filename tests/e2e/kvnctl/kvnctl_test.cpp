@@ -267,6 +267,10 @@ TEST_F(KvnctlTest, FlashWritesEveryDataPageReadsItBackAndErasesTheChecksum) {
   for (const int page : {0, 1, 5}) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 3U);
   EXPECT_EQ(CountRequests(*simulator, "flash-read"), 12U);
+  // kvnctl is done when the erase goes out; the device acts on it a moment later.
+  EXPECT_TRUE(simulator->log().waitUntil(
+      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
+      std::chrono::seconds(5)));
   EXPECT_TRUE(simulator->device().checksumErased());
   EXPECT_EQ(result.out, "flash: 3 pages written and verified, checksum erase sent\n");
 }

@@ -107,6 +107,10 @@ TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::uint8_t> flash = simulator->device().flash();
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), flash.begin() + kFlashBase + 0x0200));
+  // kvnctl is done when the erase goes out; the device acts on it a moment later.
+  EXPECT_TRUE(simulator->log().waitUntil(
+      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
+      std::chrono::seconds(5)));
   EXPECT_TRUE(simulator->device().checksumErased());
   EXPECT_NE(result.out.find("1 page written and verified"), std::string::npos) << result.out;
 }
