@@ -66,6 +66,7 @@ class TrendsTest : public QObject {
 
   void menuOpensANonModalWindowThatDrawsEveryChannel();
   void legendUnitPauseAndCursorChangeWhatIsShown();
+  void hourViewFitsAReadOutsideItsAxesAtOnce();
   void csvExportHoldsTheWholeHistory();
   void logHoldsEveryStatusReadAsTheWindowShowsIt();
   void logAcrossAPulledLineKeepsEveryRowAndSaysSo();
@@ -155,6 +156,22 @@ void TrendsTest::legendUnitPauseAndCursorChangeWhatIsShown() {
            qPrintable(readout));
   QVERIFY2(readout.contains(QString::fromStdString(" F " + FormatFixed(sample.frequency, 2) + " Гц")),
            qPrintable(readout));
+}
+
+// The hour view draws only when its newest read reaches the next pixel, every few seconds; a read
+// beyond the values shown, as when a pump starts, is drawn with its axes fitted at once.
+void TrendsTest::hourViewFitsAReadOutsideItsAxesAtOnce() {
+  CTrendsDlg* trends = OpenTrends();
+  QVERIFY(trends != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 4, kWait);
+  trends->SetSpan(3);
+  TrendSample jump = recorder()->ring().newest();
+  jump.timeMs += 1;
+  jump.values[0] = 1.0e4f;
+  jump.frequency = 500.0f;
+  recorder()->Record(jump);
+  QVERIFY(trends->plot()->yAxis->range().contains(1.0e4));
+  QVERIFY(trends->plot()->yAxis2->range().contains(500.0));
 }
 
 void TrendsTest::csvExportHoldsTheWholeHistory() {

@@ -44,9 +44,9 @@ CTrendsDlg::CTrendsDlg(TrendRecorder& recorder, MessageSink& messages, QWidget* 
   resize(900, 560);
   connect(&recorder_, &TrendRecorder::sampleAdded, this, [this] {
     if (!isVisible()) return;  // a hidden window catches up when it is shown again
-    TakeNewSamples();
-    const bool axesMoved = following_ && FollowNewest();
-    ReplotIfWorthIt(axesMoved);
+    const std::size_t fresh = TakeNewSamples();
+    if (following_) ShowNewestTime();
+    ReplotIfWorthIt(LeaveFittedRanges(fresh));
   });
 }
 
@@ -145,7 +145,8 @@ void CTrendsDlg::BuildPlot() {
 void CTrendsDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   Reload();
-  if (following_) FollowNewest();
+  if (following_) ShowNewestTime();
+  FitValueAxes();
   Replot();
 }
 
@@ -162,12 +163,12 @@ void CTrendsDlg::Reload() {
   plotted_ = ring.pushed();
 }
 
-void CTrendsDlg::TakeNewSamples() {
+std::size_t CTrendsDlg::TakeNewSamples() {
   const TrendRing& ring = recorder_.ring();
   const std::uint64_t fresh = ring.pushed() - plotted_;
   if (fresh > ring.size()) {
     Reload();
-    return;
+    return ring.size();
   }
   for (std::size_t i = ring.size() - fresh; i < ring.size(); ++i) {
     for (int s = 0; s < kTrendSeriesCount; ++s)
@@ -178,21 +179,37 @@ void CTrendsDlg::TakeNewSamples() {
     for (QCPGraph* graph : graphs_) graph->data()->removeBefore(Seconds(ring[0].timeMs));
   }
   plotted_ = ring.pushed();
+  return static_cast<std::size_t>(fresh);
 }
 
-bool CTrendsDlg::FollowNewest() {
+void CTrendsDlg::ShowNewestTime() {
   const TrendRing& ring = recorder_.ring();
   const double newest = ring.empty() ? Seconds(QDateTime::currentMSecsSinceEpoch()) : Seconds(ring.newest().timeMs);
   movingRange_ = true;
   plot_->xAxis->setRange(newest - spanMinutes_ * 60.0, newest);
   movingRange_ = false;
-  return FitValueAxes();
+}
+
+// True when one of the newest samples of a shown series lies outside the values the axes were
+// last fitted to: only then must the axes fit again at once.
+bool CTrendsDlg::LeaveFittedRanges(std::size_t fresh) const {
+  const TrendRing& ring = recorder_.ring();
+  for (std::size_t i = ring.size() - std::min(fresh, ring.size()); i < ring.size(); ++i) {
+    for (int s = 0; s < kTrendSeriesCount; ++s) {
+      if (!visible_[s]) continue;
+      const FittedValues& fitted = s == kFrequencySeries ? fittedFrequency_ : fittedChannels_;
+      if (!fitted.Contains(TrendValue(ring[i], s, unit_))) return true;
+    }
+  }
+  return false;
 }
 
 // Drawing every read of an hour-long view would redraw the same pixels: the view moves by a pixel
-// only every few seconds there. A read is drawn when it lies a pixel or more right of the newest
-// read drawn, or a second after it, or when the value axes have changed.
-void CTrendsDlg::ReplotIfWorthIt(bool axesMoved) {
+// only every few seconds there (at every read in the 1-minute view). A read is drawn when it lies
+// a pixel or more right of the newest read drawn, or at once when it leaves the values the axes
+// fit, as a pump starting or stopping does. Fitting looks at every sample in view, so the axes fit
+// again only before a drawing.
+void CTrendsDlg::ReplotIfWorthIt(bool leftFit) {
   const TrendRing& ring = recorder_.ring();
   if (ring.empty()) return;
   const double newest = Seconds(ring.newest().timeMs);
@@ -201,7 +218,8 @@ void CTrendsDlg::ReplotIfWorthIt(bool axesMoved) {
   if (!following_ && !keys.contains(newest)) return;
   const double pixelSeconds = keys.size() / std::max(1, plot_->axisRect()->width());
   const double sinceDrawn = newest - drawnNewest_;
-  if (!axesMoved && sinceDrawn >= 0 && sinceDrawn < pixelSeconds && sinceDrawn < 1.0) return;
+  if (!leftFit && sinceDrawn >= 0 && sinceDrawn < pixelSeconds) return;
+  FitValueAxes();
   Replot();
 }
 
@@ -219,13 +237,12 @@ void CTrendsDlg::OnUserMovedRange() {
   FitValueAxes();
 }
 
-// The value axes fit the visible lines in the time shown; true when one of them changed.
-bool CTrendsDlg::FitValueAxes() {
+// The value axes fit the visible lines in the time shown.
+void CTrendsDlg::FitValueAxes() {
   const QCPRange keys = plot_->xAxis->range();
-  const QCPRange channelsBefore = plot_->yAxis->range();
-  const QCPRange frequencyBefore = plot_->yAxis2->range();
   bool foundChannels = false;
   QCPRange channels;
+  FittedValues frequency;
   for (int s = 0; s < kTrendSeriesCount; ++s) {
     if (!visible_[s]) continue;
     bool found = false;
@@ -233,6 +250,7 @@ bool CTrendsDlg::FitValueAxes() {
     if (!found) continue;
     if (s == kFrequencySeries) {
       plot_->yAxis2->setRange(PaddedRange(range));
+      frequency = {true, range.lower, range.upper};
     } else if (!foundChannels) {
       channels = range;
       foundChannels = true;
@@ -241,7 +259,8 @@ bool CTrendsDlg::FitValueAxes() {
     }
   }
   if (foundChannels) plot_->yAxis->setRange(PaddedRange(channels));
-  return plot_->yAxis->range() != channelsBefore || plot_->yAxis2->range() != frequencyBefore;
+  fittedChannels_ = {foundChannels, channels.lower, channels.upper};
+  fittedFrequency_ = frequency;
 }
 
 void CTrendsDlg::SetSpan(int index) {
@@ -266,7 +285,8 @@ void CTrendsDlg::SetFollowing(bool following) {
   following_ = following;
   followButton_->setText(QString::fromUtf8(following ? kTrendPauseText : kTrendFollowText));
   if (following) {
-    FollowNewest();
+    ShowNewestTime();
+    FitValueAxes();
     Replot();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/messages.h"
@@ -51,12 +52,14 @@ class CTrendsDlg : public QDialog {
   void BuildControls();
   void BuildPlot();
   void Reload();
-  void TakeNewSamples();
-  bool FollowNewest();
-  void ReplotIfWorthIt(bool axesMoved);
+  // Adds the samples recorded since the last call to the graphs; returns how many.
+  std::size_t TakeNewSamples();
+  void ShowNewestTime();
+  bool LeaveFittedRanges(std::size_t fresh) const;
+  void ReplotIfWorthIt(bool leftFit);
   void Replot();
   void OnUserMovedRange();
-  bool FitValueAxes();
+  void FitValueAxes();
   void OnMouseMove(QMouseEvent* event);
   void ChooseCsv();
   void ChoosePng();
@@ -77,6 +80,15 @@ class CTrendsDlg : public QDialog {
   bool movingRange_ = false;      // the window itself moves the axis, not the user
   std::uint64_t plotted_ = 0;     // the recorder's pushed() count the graphs hold
   double drawnNewest_ = 0;        // time of the newest read drawn, seconds since 1970
+  // The values of the shown lines the axes were last fitted to, before their padding.
+  struct FittedValues {
+    bool found = false;
+    double lower = 0;
+    double upper = 0;
+    bool Contains(double value) const { return found && lower <= value && value <= upper; }
+  };
+  FittedValues fittedChannels_;
+  FittedValues fittedFrequency_;
 };
 
 }  // namespace kvn
