@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +56,7 @@ class MonitorWindowTest : public QObject {
   void pauseHoldsTheTableWhileTheLinkRuns();
   void failuresOnlyHidesGoodExchangesAndClearEmptiesTheTable();
   void rowCapKeepsTheNewestRows();
+  void newRowsOnScreenLookAsAFreshPaintOfTheTable();
   void statisticsPanelCountsMatchTheRecords();
   void savingAsTextWritesTheRowsShown();
   void savingAsCaptureWritesThePacketsOfTheRowsShown();
@@ -235,6 +237,37 @@ void MonitorWindowTest::rowCapKeepsTheNewestRows() {
   cap->setText(QStringLiteral("много"));
   emit cap->editingFinished();
   QCOMPARE(cap->text(), QStringLiteral("10"));
+}
+
+// The table paints only the rows that came and moves the others' pixels: what the screen holds
+// after rows came, first below the rows shown and then past the bottom with the view following,
+// is what painting the whole table afresh gives.
+void MonitorWindowTest::newRowsOnScreenLookAsAFreshPaintOfTheTable() {
+  monitor_->resize(900, 360);
+  QWidget* viewport = table()->viewport();
+  const auto onScreenAndFresh = [&] {
+    monitor_->DrainLog();
+    QCoreApplication::sendPostedEvents();  // paints what the drain changed, runs no timer
+    const QRect area(viewport->mapTo(monitor_, QPoint(0, 0)), viewport->size());
+    const QImage onScreen = monitor_->screen()
+                                ->grabWindow(monitor_->winId(), area.x(), area.y(), area.width(), area.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return std::pair{onScreen, fresh};
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, kWait);
+  auto [below, belowFresh] = onScreenAndFresh();
+  QVERIFY(!below.isNull());
+  QCOMPARE(below, belowFresh);
+
+  const int shown = viewport->height() / table()->rowHeight(0);
+  for (int more = 1; more <= 3; ++more) {
+    QTRY_VERIFY_WITH_TIMEOUT(total("Обменов").toInt() >= shown + 2 * more, kWait);
+    auto [following, followingFresh] = onScreenAndFresh();
+    QCOMPARE(following, followingFresh);
+  }
+  QVERIFY(rows() > shown);
 }
 
 void MonitorWindowTest::statisticsPanelCountsMatchTheRecords() {

@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "present/monitor_text.h"
 #include "ui/monitor/cached_text_delegate.h"
 #include "ui/monitor/exchange_table_model.h"
+#include "ui/monitor/exchange_table_view.h"
 #include "ui/monitor/statistics_panel.h"
 
 namespace kvn {
@@ -97,7 +97,7 @@ void MonitorWindow::BuildControls() {
   controls->addWidget(saveText);
   controls->addWidget(saveCapture);
 
-  table_ = new QTableView(this);
+  table_ = new ExchangeTableView(this);
   table_->setObjectName(QStringLiteral("exchangeTable"));
   table_->setModel(model_);
   table_->setItemDelegate(new CachedTextDelegate(table_));

@@ -16,12 +16,12 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QTimer;
 
 namespace kvn {
 
 class ExchangeTableModel;
+class ExchangeTableView;
 class StatisticsPanel;
 
 class MonitorWindow : public QWidget {
@@ -59,7 +59,7 @@ class MonitorWindow : public QWidget {
   std::uint64_t shownDropped_ = 0;
 
   QTimer* drainTimer_ = nullptr;
-  QTableView* table_ = nullptr;
+  ExchangeTableView* table_ = nullptr;
   StatisticsPanel* statisticsPanel_ = nullptr;
   QPushButton* pauseButton_ = nullptr;
   QCheckBox* failuresOnly_ = nullptr;

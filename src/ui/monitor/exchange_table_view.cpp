@@ -1,0 +1,49 @@
+#include "ui/monitor/exchange_table_view.h"
+
+#include <QHeaderView>
+
+namespace kvn {
+
+ExchangeTableView::ExchangeTableView(QWidget* parent) : QTableView(parent) {}
+
+// The view asks for a layout whenever the number of rows changes; a layout of rows that were only
+// added at the end sizes the scroll bar and paints the room from the first new row down.
+void ExchangeTableView::doItemsLayout() {
+  const int first = appendedFrom_;
+  const bool onlyAppended = onlyAppended_;
+  appendedFrom_ = kNoneAppended;
+  onlyAppended_ = true;
+  if (first == kNoneAppended || !onlyAppended) {
+    QTableView::doItemsLayout();
+    return;
+  }
+  // At the bottom the last row lines up with the view's bottom edge; with rows below it, the top
+  // row lines up with the top edge: the pixels shown move with the rows.
+  const int offset = verticalHeader()->offset();
+  updateGeometries();
+  if (verticalHeader()->offset() != offset) viewport()->scroll(0, offset - verticalHeader()->offset());
+  const int top = qMax(0, rowViewportPosition(first));
+  if (top < viewport()->height()) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+}
+
+void ExchangeTableView::reset() {
+  appendedFrom_ = kNoneAppended;
+  onlyAppended_ = true;
+  QTableView::reset();
+}
+
+void ExchangeTableView::rowsInserted(const QModelIndex& parent, int first, int last) {
+  QTableView::rowsInserted(parent, first, last);
+  if (parent.isValid() || last != model()->rowCount() - 1) {
+    onlyAppended_ = false;
+  } else if (appendedFrom_ == kNoneAppended) {
+    appendedFrom_ = first;
+  }
+}
+
+void ExchangeTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+  onlyAppended_ = false;
+  QTableView::rowsAboutToBeRemoved(parent, first, last);
+}
+
+}  // namespace kvn
