@@ -13,6 +13,11 @@ namespace {
 // Enough for several screens of cells; past it the texts are laid out afresh.
 constexpr qsizetype kMostLaidOut = 4000;
 constexpr int kWideTextMargin = 4;
+// Texts up to this length are laid out whole however narrow their cell.
+constexpr qsizetype kShortText = 32;
+// Characters laid out past the cell's edge: shaping may set a text a little tighter than the sum
+// of its characters' advances.
+constexpr qsizetype kSpareCharacters = 4;
 
 const QStyle& StyleOf(const QStyleOptionViewItem& option) {
   return option.widget != nullptr ? *option.widget->style() : *QApplication::style();
@@ -45,6 +50,29 @@ CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text
   return *laidOut_.insert(text, entry);
 }
 
+// A left-aligned text far wider than its cell is laid out only as far as the cell shows it: the
+// answer to a status read is some 360 characters of hex, of which the cell shows a third, and
+// shaping them was most of what a new monitor row cost.
+QString CachedTextDelegate::ShownPart(const QString& text, const QFont& font, int room) const {
+  if (text.size() <= kShortText) return text;
+  if (advancesFont_ != font) {
+    advances_.clear();
+    advancesFont_ = font;
+  }
+  const QFontMetricsF metrics(font);
+  qreal width = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    auto found = advances_.find(text[i].unicode());
+    if (found == advances_.end()) found = advances_.insert(text[i].unicode(), metrics.horizontalAdvance(text[i]));
+    width += *found;
+    if (width <= room) continue;
+    qsizetype end = qMin(text.size(), i + 1 + kSpareCharacters);
+    if (end < text.size() && text[end - 1].isHighSurrogate()) ++end;
+    return text.left(end);
+  }
+  return text;
+}
+
 int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
   return margin_ == Margin::Style ? StyleItemMargin(option) : kWideTextMargin;
 }
@@ -74,15 +102,16 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       textRect.setLeft(imageRoom.right() + 1);
     }
   }
-  const QString text = index.data(Qt::DisplayRole).toString();
+  QString text = index.data(Qt::DisplayRole).toString();
   if (text.isEmpty()) return;
-  LaidOutText& laid = LaidOut(text);
   const int margin = TextMargin(option);
+  const int alignment = index.data(Qt::TextAlignmentRole).toInt();
+  if (!(alignment & (Qt::AlignRight | Qt::AlignHCenter))) text = ShownPart(text, option.font, textRect.width() - margin);
+  LaidOutText& laid = LaidOut(text);
   const QRect shownRect = option.rect.adjusted(0, 0, -margin, 0);
   painter->save();
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   const int top = option.rect.top() + (option.rect.height() - option.fontMetrics.height()) / 2;
-  const int alignment = index.data(Qt::TextAlignmentRole).toInt();
   qreal left = textRect.left() + margin;
   if (alignment & Qt::AlignRight) {
     left = textRect.right() - margin - qCeil(laid.text.size().width());

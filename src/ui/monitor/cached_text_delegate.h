@@ -36,9 +36,13 @@ class CachedTextDelegate : public QStyledItemDelegate {
 
   LaidOutText& LaidOut(const QString& text) const;
   int TextMargin(const QStyleOptionViewItem& option) const;
+  QString ShownPart(const QString& text, const QFont& font, int room) const;
 
   Margin margin_;
   mutable QHash<QString, LaidOutText> laidOut_;
+  // Advances of single characters in the font measured with: summing them needs no shaping.
+  mutable QHash<char16_t, qreal> advances_;
+  mutable QFont advancesFont_;
 };
 
 }  // namespace kvn
