@@ -1,10 +1,13 @@
 #include "ui/monitor/exchange_table_view.h"
 
-#include <QHeaderView>
-
 namespace kvn {
 
-ExchangeTableView::ExchangeTableView(QWidget* parent) : QTableView(parent) {}
+// Scrolled by pixels, the rows shown stay put while rows come below them; scrolled by rows, the
+// view lines its last row up with the bottom edge only while it shows the last row, and rows
+// coming below would move all the others.
+ExchangeTableView::ExchangeTableView(QWidget* parent) : QTableView(parent) {
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
 
 // The view asks for a layout whenever the number of rows changes; a layout of rows that were only
 // added at the end sizes the scroll bar and paints the room from the first new row down.
@@ -17,11 +20,7 @@ void ExchangeTableView::doItemsLayout() {
     QTableView::doItemsLayout();
     return;
   }
-  // At the bottom the last row lines up with the view's bottom edge; with rows below it, the top
-  // row lines up with the top edge: the pixels shown move with the rows.
-  const int offset = verticalHeader()->offset();
   updateGeometries();
-  if (verticalHeader()->offset() != offset) viewport()->scroll(0, offset - verticalHeader()->offset());
   const int top = qMax(0, rowViewportPosition(first));
   if (top < viewport()->height()) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
