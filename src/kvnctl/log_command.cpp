@@ -1,12 +1,9 @@
 #include <chrono>
-#include <iostream>
 
 #include "app/status_log.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
-#include "kvnctl/session.h"
-#include "link/commands.h"
-#include "present/read_cycle_watch.h"
+#include "kvnctl/status_reads.h"
 #include "present/trend_ring.h"
 
 namespace kvn::cli {
@@ -36,26 +33,15 @@ int RunLog(const Context& context) {
   if (!log.Open(context.options.file, format, why))
     throw CommandFailure(kExitUsage, "cannot create " + context.options.file + ": " + why.message());
 
-  Conversation link = context.Talk(RunLimits{TimeLimit(context.options), kFailuresInARow, true});
-  Session session(context.state, context.events);
-  session.Start();
-  ReadCycleWatch cycle;
   try {
-    for (;;) {
-      const LinkEvent event = link.Next();
-      if (event.source == LinkEvent::Source::Interrupt || event.source == LinkEvent::Source::Timeout)
-        return kExitSuccess;
-      if (event.source != LinkEvent::Source::MainWindow) continue;
-      if (event.code == CMD_ErrorSIO) {
-        std::cerr << "kvnctl: " << link.FailureText(event.flag, event.failure) << std::endl;
-        continue;
-      }
-      if (!cycle.Note(event.code, event.flag) || event.code != CMD_ReadStatus || event.flag != 1) continue;
+    ForEachStatusRead(context, RunLimits{TimeLimit(context.options), kFailuresInARow, true}, true, [&] {
       const TrendSample sample =
           TrendSampleOf(context.state.statusCopy, context.state.calibrationCopy, NowMs());
       if (!log.Write(sample, why))
         throw CommandFailure(kExitUsage, "cannot write " + log.path() + ": " + why.message());
-    }
+      return true;
+    });
+    return kExitSuccess;
   } catch (const CommandFailure& failure) {
     throw CommandFailure(failure.code(), failure.what() + KeptText(log));
   }

@@ -2,10 +2,8 @@
 
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
-#include "kvnctl/session.h"
+#include "kvnctl/status_reads.h"
 #include "kvnctl/status_view.h"
-#include "link/commands.h"
-#include "present/read_cycle_watch.h"
 
 namespace kvn::cli {
 namespace {
@@ -40,22 +38,8 @@ int RunStatus(const Context& context) {
   const bool watch = context.options.watch;
   RunLimits limits = context.Limits();
   if (watch) limits = RunLimits{limits.time, 0, true};
-  Conversation link = context.Talk(limits);
-  Session session(context.state, context.events);
-  session.Start();
-  ReadCycleWatch cycle;
-  for (;;) {
-    const LinkEvent event = link.Next();
-    if (event.source == LinkEvent::Source::Interrupt || event.source == LinkEvent::Source::Timeout)
-      return kExitSuccess;
-    if (event.source != LinkEvent::Source::MainWindow) continue;
-    if (event.code == CMD_ErrorSIO) {
-      if (watch) std::cerr << "kvnctl: " << link.FailureText(event.flag, event.failure) << std::endl;
-      continue;
-    }
-    if (!cycle.Note(event.code, event.flag) || event.code != CMD_ReadStatus || event.flag != 1) continue;
-    if (!Show(context) || !watch) return kExitSuccess;
-  }
+  ForEachStatusRead(context, limits, watch, [&] { return Show(context) && watch; });
+  return kExitSuccess;
 }
 
 }  // namespace kvn::cli
