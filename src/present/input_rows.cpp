@@ -1,5 +1,7 @@
 #include "present/input_rows.h"
 
+#include <cstring>
+
 #include "present/format.h"
 #include "present/roles.h"
 
@@ -35,6 +37,12 @@ std::string FrequencyText(std::uint32_t clock, const FreqInput& measured) {
   const double period = static_cast<double>(measured.ticks) * 2.0 / measured.count;
   const double frequency = period == 0.0 ? 0.0 : clock / period;
   return Sprintf("%.3f", frequency);
+}
+
+bool SameInputRows(const StatusBlock& a, const StatusBlock& b) {
+  return a.inputBitsLow == b.inputBitsLow && a.inputBitsHigh == b.inputBitsHigh &&
+         a.freqClock == b.freqClock &&
+         std::memcmp(a.freqInputs, b.freqInputs, sizeof a.freqInputs) == 0;
 }
 
 std::vector<ListRow> InputRows(const StatusBlock& status, const RegulationBlock& regulation,

@@ -27,5 +27,8 @@ std::string FrequencyText(std::uint32_t clock, const FreqInput& measured);
 // a refresh marks active inputs and computes the frequencies.
 std::vector<ListRow> InputRows(const StatusBlock& status, const RegulationBlock& regulation,
                                ListFill fill);
+// True when two status reads give the same rows with one regulation block: the list shows only the
+// input bits and the measured frequencies of the status read.
+bool SameInputRows(const StatusBlock& a, const StatusBlock& b);
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 #include "present/status_rows.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -97,6 +98,12 @@ std::vector<ListRow> StatusRows(const StatusBlock& status) {
   rows.push_back(Heading("RESET СТАТУС:"));
   AddBitRows(rows, kResetBits, status.resetFlags);
   return rows;
+}
+
+bool SameStatusRows(const StatusBlock& a, const StatusBlock& b) {
+  return a.resetFlags == b.resetFlags && a.statusFlags == b.statusFlags &&
+         std::memcmp(a.analogOut, b.analogOut, sizeof a.analogOut) == 0 &&
+         std::memcmp(&a.VFD, &b.VFD, sizeof a.VFD) == 0;
 }
 
 bool RestartReported(const StatusBlock& status) { return status.statusFlags & kRestartBit; }

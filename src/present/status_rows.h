@@ -35,6 +35,9 @@ std::span<const ListColumn> StatusColumns();
 
 // All 31 rows, two cells each. The first cells never change; the set-up fill uses the same rows.
 std::vector<ListRow> StatusRows(const StatusBlock& status);
+// True when two status reads give the same rows: the list shows only the flags, the analog outputs
+// and the drive's state, so the window need not build it again while the channels alone move.
+bool SameStatusRows(const StatusBlock& a, const StatusBlock& b);
 
 // Bit 7 ("Перезагрузка"): the controller restarted, so the window clears settingsRead,
 // calibrationRead and versionRead (not regulationRead) and the engine reads those blocks again.

@@ -257,7 +257,7 @@ void LiveViewsTest::portFailureIsReportedThroughTheMessageSeam() {
   QCOMPARE(w_->label("commandLabel")->text(), QStringLiteral("COM порт не открыт"));
   QVERIFY(HasColours(w_->label("commandLabel"), kWhiteColour, kRedColour));
   for (const char* list : {"statusList", "channelList", "inputList"}) {
-    const QTableWidget* rows = w_->list(list);
+    const ReportList* rows = w_->list(list);
     for (int row = 0; row < rows->rowCount(); ++row) {
       for (int column = 1; column < rows->columnCount(); ++column) QCOMPARE(w_->cell(list, row, column), QString());
     }

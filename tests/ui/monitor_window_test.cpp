@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,7 +64,7 @@ class MonitorWindowTest : public QObject {
 
  private:
   QTableView* table() const { return w_->window->findChild<QTableView*>(QStringLiteral("exchangeTable")); }
-  QTableWidget* statistics() const { return w_->list("statisticsTable"); }
+  QTableWidget* statistics() const { return w_->window->findChild<QTableWidget*>(QStringLiteral("statisticsTable")); }
   int rows() const { return table()->model()->rowCount(); }
   QString cell(int row, MonitorColumn column) const {
     return table()->model()->index(row, Column(column)).data().toString();

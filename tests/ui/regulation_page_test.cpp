@@ -131,7 +131,7 @@ QPushButton* RegulationPageTest::button(const char* name) const {
   return page_->findChild<QPushButton*>(QLatin1String(name));
 }
 
-QString RegulationPageTest::row(int r, int column) const { return list_->item(r, column)->text(); }
+QString RegulationPageTest::row(int r, int column) const { return list_->text(r, column); }
 
 CDInDlg* RegulationPageTest::openInputDialog(int r) {
   list_->selectRow(r);

@@ -21,11 +21,11 @@ std::vector<ListRow> Rows(const std::string& value) {
   return {{{"Pump", value}, kInfoImage}, {{"Level", "1.5"}, kNoImage}};
 }
 
-bool TextsFit(const QTableWidget& list) {
+bool TextsFit(const ReportList& list) {
   for (int row = 0; row < list.rowCount(); ++row) {
     for (int column = 0; column < list.columnCount(); ++column) {
       const int image = column == 0 ? list.iconSize().width() : 0;
-      if (list.fontMetrics().horizontalAdvance(list.item(row, column)->text()) + image > list.columnWidth(column)) {
+      if (list.fontMetrics().horizontalAdvance(list.text(row, column)) + image > list.columnWidth(column)) {
         return false;
       }
     }
@@ -63,7 +63,7 @@ class ReportListTest : public QObject {
     QCOMPARE(changes.count(), 0);
     list_->refresh(Rows("3"));
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(list_->item(0, 1)->text(), QStringLiteral("3"));
+    QCOMPARE(list_->text(0, 1), QStringLiteral("3"));
   }
 
   // The list draws its cells from texts it keeps laid out; they must look exactly as the style's
@@ -100,7 +100,7 @@ class ReportListTest : public QObject {
       list->activateWindow();
       if (!QTest::qWaitForWindowActive(list)) QSKIP("the platform activates no window");
       list->setFocus(Qt::TabFocusReason);
-      list->setCurrentCell(1, 1);
+      list->setCurrentIndex(list->model()->index(1, 1));
       focused.push_back(list->grab().toImage());
       list->hide();
     }

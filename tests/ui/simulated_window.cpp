@@ -41,13 +41,12 @@ QLineEdit* SimulatedWindow::edit(const char* name) const {
   return window->findChild<QLineEdit*>(QLatin1String(name));
 }
 
-QTableWidget* SimulatedWindow::list(const char* name) const {
-  return window->findChild<QTableWidget*>(QLatin1String(name));
+ReportList* SimulatedWindow::list(const char* name) const {
+  return window->findChild<ReportList*>(QLatin1String(name));
 }
 
 QString SimulatedWindow::cell(const char* listName, int row, int column) const {
-  const QTableWidgetItem* item = list(listName)->item(row, column);
-  return item ? item->text() : QString();
+  return list(listName)->text(row, column);
 }
 
 QAction* SimulatedWindow::menuItem(const QString& text) const {

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "link/link_state.h"
 #include "sim/simulator.h"
 #include "ui/main/pmx_dlg.h"
+#include "ui/main/report_list.h"
 
 namespace kvn::test {
 
@@ -55,7 +55,7 @@ class SimulatedWindow {
 
   QLabel* label(const char* name) const;
   QLineEdit* edit(const char* name) const;
-  QTableWidget* list(const char* name) const;
+  ReportList* list(const char* name) const;
   QString cell(const char* listName, int row, int column) const;
   // A menu item of the window, by its text.
   QAction* menuItem(const QString& text) const;

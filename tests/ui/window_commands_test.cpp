@@ -75,11 +75,11 @@ void WriteParameterFile(const QString& path, std::uint8_t portNumber) {
 }
 
 // Every cell text fits its column beside the row's image.
-bool TextsFit(const QTableWidget* list) {
+bool TextsFit(const ReportList* list) {
   for (int row = 0; row < list->rowCount(); ++row) {
     for (int column = 0; column < list->columnCount(); ++column) {
       const int image = column == 0 ? list->iconSize().width() : 0;
-      if (list->fontMetrics().horizontalAdvance(list->item(row, column)->text()) + image > list->columnWidth(column)) {
+      if (list->fontMetrics().horizontalAdvance(list->text(row, column)) + image > list->columnWidth(column)) {
         return false;
       }
     }
@@ -167,11 +167,11 @@ void WindowCommandsTest::theListsGrowWithTheWindow() {
   QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QWidget* client = w_->list("statusList")->parentWidget();
   QCOMPARE(client->size(), du.size(700, 450));
-  QTableWidget* channels = w_->list("channelList");
-  QTableWidget* inputs = w_->list("inputList");
+  ReportList* channels = w_->list("channelList");
+  ReportList* inputs = w_->list("inputList");
   QCOMPARE(channels->geometry(), du.rect(7, 193, 220, 112));
   QCOMPARE(inputs->geometry(), du.rect(7, 320, 220, 84));
-  const auto visibleRows = [](QTableWidget* list) {
+  const auto visibleRows = [](ReportList* list) {
     int rows = 0;
     while (rows < list->rowCount() && list->visualRect(list->model()->index(rows, 0)).bottom() < list->viewport()->height()) {
       ++rows;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cstring>
 #include <mutex>
 
 #include "link/commands.h"
@@ -424,7 +425,10 @@ void CPMXDlg::UpdateStatusView() {
     return;
   }
   const StatusBlock& status = state_.statusCopy;
-  statusList_->refresh(StatusRows(status));
+  // A steady controller's flags and inputs come back unchanged read after read, while its channels
+  // move at every read: only the lists whose rows can have changed are built again.
+  const ShownReadings* shown = shownReadings_ ? &*shownReadings_ : nullptr;
+  if (shown == nullptr || !SameStatusRows(status, shown->status)) statusList_->refresh(StatusRows(status));
   if (RestartReported(status)) ForgetBlocksAfterRestart();
 
   const auto indicators = OutputIndicators(status);
@@ -434,7 +438,11 @@ void CPMXDlg::UpdateStatusView() {
   }
   channelList_->refresh(
       ChannelRows(status, state_.regulationCopy, state_.calibrationCopy, ListFill::Refresh));
-  inputList_->refresh(InputRows(status, state_.regulationCopy, ListFill::Refresh));
+  if (shown == nullptr || !SameInputRows(status, shown->status) ||
+      std::memcmp(&shown->regulation, &state_.regulationCopy, sizeof(RegulationBlock)) != 0) {
+    inputList_->refresh(InputRows(status, state_.regulationCopy, ListFill::Refresh));
+  }
+  shownReadings_ = ShownReadings{status, state_.regulationCopy};
   ShowText(*alarmLine_, QString::fromUtf8(AlarmText(status)));
   PaintLabel(*alarmLine_, AlarmLineColours(status));
 }
@@ -442,6 +450,7 @@ void CPMXDlg::UpdateStatusView() {
 // The descriptions without values; the channel tags and input roles may already come from a
 // regulation block read.
 void CPMXDlg::ShowNoReadings() {
+  shownReadings_.reset();
   const StatusBlock& status = state_.statusCopy;
   statusList_->refresh(WithoutReadings(StatusRows(status)));
   channelList_->refresh(WithoutReadings(

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/messages.h"
 #include "link/engine.h"
@@ -130,6 +131,12 @@ class CPMXDlg : public QDialog {
   int linkErrorCount_ = 0;
   int shownCommand_ = 0;
   bool statusShown_ = false;  // a good status read since the engine started
+  // What the status and input lists were last built from; none while they show no readings.
+  struct ShownReadings {
+    StatusBlock status;
+    RegulationBlock regulation;
+  };
+  std::optional<ShownReadings> shownReadings_;
 };
 
 }  // namespace kvn
