@@ -57,13 +57,21 @@ class ReportListTest : public QObject {
   }
   void cleanup() { list_.reset(); }
 
-  void anUnchangedRefreshTouchesNoCell() {
+  void aRefreshSignalsOnlyTheRowsThatChanged() {
     QSignalSpy changes(list_->model(), &QAbstractItemModel::dataChanged);
     list_->refresh(Rows("2"));
     QCOMPARE(changes.count(), 0);
     list_->refresh(Rows("3"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(list_->text(0, 1), QStringLiteral("3"));
+    // A row whose texts and image all changed is repainted once, as one range.
+    changes.clear();
+    list_->refresh({{{"Pump 2", "4"}, kErrorImage}, {{"Level", "1.5"}, kNoImage}});
+    QCOMPARE(changes.count(), 1);
+    const auto topLeft = changes[0][0].value<QModelIndex>();
+    const auto bottomRight = changes[0][1].value<QModelIndex>();
+    QCOMPARE(std::pair(topLeft.row(), topLeft.column()), std::pair(0, 0));
+    QCOMPARE(std::pair(bottomRight.row(), bottomRight.column()), std::pair(0, 1));
   }
 
   // The list draws its cells from texts it keeps laid out; they must look exactly as the style's
