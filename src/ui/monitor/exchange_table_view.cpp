@@ -1,5 +1,7 @@
 #include "ui/monitor/exchange_table_view.h"
 
+#include "ui/monitor/steady_scroll_bar.h"
+
 namespace kvn {
 
 // Scrolled by pixels, the rows shown stay put while rows come below them; scrolled by rows, the
@@ -7,6 +9,7 @@ namespace kvn {
 // coming below would move all the others.
 ExchangeTableView::ExchangeTableView(QWidget* parent) : QTableView(parent) {
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
 }
 
 // The view asks for a layout whenever the number of rows changes; a layout of rows that were only

@@ -127,8 +127,10 @@ void MonitorWindow::BuildControls() {
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("monitorStatus"));
-  // A new count never lays the window out again.
+  // A new count never lays the window out again, and the label fills its own background, so the
+  // window beneath it is not painted again with each count.
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  status_->setAutoFillBackground(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(controls);
