@@ -19,6 +19,7 @@
 #include "ui/monitor/exchange_table_model.h"
 #include "ui/monitor/exchange_table_view.h"
 #include "ui/monitor/statistics_panel.h"
+#include "ui/monitor/status_line.h"
 
 namespace kvn {
 namespace {
@@ -125,12 +126,8 @@ void MonitorWindow::BuildControls() {
   splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 1);
 
-  status_ = new QLabel(this);
+  status_ = new StatusLine(this);
   status_->setObjectName(QStringLiteral("monitorStatus"));
-  // A new count never lays the window out again, and the label fills its own background, so the
-  // window beneath it is not painted again with each count.
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  status_->setAutoFillBackground(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(controls);

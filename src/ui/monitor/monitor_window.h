@@ -13,7 +13,6 @@
 #include "link/link_statistics.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -23,6 +22,7 @@ namespace kvn {
 class ExchangeTableModel;
 class ExchangeTableView;
 class StatisticsPanel;
+class StatusLine;
 
 class MonitorWindow : public QWidget {
   Q_OBJECT
@@ -64,7 +64,7 @@ class MonitorWindow : public QWidget {
   QPushButton* pauseButton_ = nullptr;
   QCheckBox* failuresOnly_ = nullptr;
   QLineEdit* rowCapEdit_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLine* status_ = nullptr;
 };
 
 }  // namespace kvn
