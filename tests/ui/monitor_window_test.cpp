@@ -42,6 +42,18 @@ sim::FaultRule OneFault(sim::FaultKind kind) {
   return rule;
 }
 
+// The region of the paints a widget received since it was last cleared.
+class PaintedArea : public QObject {
+ public:
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
 }  // namespace
 
 class MonitorWindowTest : public QObject {
@@ -241,14 +253,23 @@ void MonitorWindowTest::rowCapKeepsTheNewestRows() {
 }
 
 // The table paints only the rows that came and moves the others' pixels: what the screen holds
-// after rows came, first below the rows shown and then past the bottom with the view following,
-// is what painting the whole table afresh gives.
+// after rows came, first below the rows shown, then past the bottom with the view following, then
+// at the row cap with the oldest rows leaving at the top, followed or not, is what painting the
+// whole table afresh gives; and at the cap, too, a drain paints only the new rows.
 void MonitorWindowTest::newRowsOnScreenLookAsAFreshPaintOfTheTable() {
   monitor_->resize(900, 360);
   QWidget* viewport = table()->viewport();
+  PaintedArea painted;
+  viewport->installEventFilter(&painted);
+  QRegion drainPainted;
   const auto onScreenAndFresh = [&] {
     monitor_->DrainLog();
-    QCoreApplication::sendPostedEvents();  // paints what the drain changed, runs no timer
+    painted.region = QRegion();
+    // Lays out what the drain changed (a view not following the rows does it from a timer of no
+    // delay) and paints it; the drain's own timer is a second away.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    drainPainted = painted.region;  // before the fresh paint below
     const QRect area(viewport->mapTo(monitor_, QPoint(0, 0)), viewport->size());
     const QImage onScreen = monitor_->screen()
                                 ->grabWindow(monitor_->winId(), area.x(), area.y(), area.width(), area.height())
@@ -269,6 +290,25 @@ void MonitorWindowTest::newRowsOnScreenLookAsAFreshPaintOfTheTable() {
     QCOMPARE(following, followingFresh);
   }
   QVERIFY(rows() > shown);
+
+  QLineEdit* cap = w_->edit("rowCapEdit");
+  cap->setText(QString::number(rows()));
+  emit cap->editingFinished();
+  for (int more = 1; more <= 2; ++more) {
+    const int exchanges = total("Обменов").toInt();
+    QTRY_VERIFY_WITH_TIMEOUT(total("Обменов").toInt() >= exchanges + 2, kWait);
+    auto [capped, cappedFresh] = onScreenAndFresh();
+    QCOMPARE(capped, cappedFresh);
+    QVERIFY2(drainPainted.boundingRect().height() < viewport->height() / 2,
+             qPrintable(QStringLiteral("painted %1 of %2 rows")
+                            .arg(drainPainted.boundingRect().height() / table()->rowHeight(0))
+                            .arg(shown)));
+  }
+  table()->scrollToTop();
+  const int exchanges = total("Обменов").toInt();
+  QTRY_VERIFY_WITH_TIMEOUT(total("Обменов").toInt() >= exchanges + 2, kWait);
+  auto [notFollowing, notFollowingFresh] = onScreenAndFresh();
+  QCOMPARE(notFollowing, notFollowingFresh);
 }
 
 void MonitorWindowTest::statisticsPanelCountsMatchTheRecords() {
