@@ -88,7 +88,9 @@ class ReportListTest : public QObject {
     after[1].image = kWarningImage;
     ReportList cached(kColumns, images, nullptr);
     ReportList styled(kColumns, images, nullptr);
+    // The style's own drawing, and the view's own grid.
     styled.setItemDelegate(new QStyledItemDelegate(&styled));
+    styled.setShowGrid(true);
     for (ReportList* list : {&cached, &styled}) {
       list->resize(420, 150);
       list->setUp(before);

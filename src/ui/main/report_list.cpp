@@ -25,7 +25,7 @@ ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIc
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setShowGrid(true);
+  setShowGrid(false);  // the delegate draws the grid
   setWordWrap(false);
   setIconSize(QSize(kImageSide, kImageSide));
   verticalHeader()->hide();
@@ -33,7 +33,8 @@ ReportList::ReportList(std::span<const ListColumn> columns, const std::array<QIc
   verticalHeader()->setDefaultSectionSize(qMax(kImageSide, fontMetrics().height()) + 2);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setHighlightSections(false);
-  setItemDelegate(new CachedTextDelegate(this, CachedTextDelegate::Margin::Style));
+  setItemDelegate(
+      new CachedTextDelegate(this, CachedTextDelegate::Margin::Style, CachedTextDelegate::Grid::Cell));
   measureHeads();
 }
 

@@ -35,8 +35,8 @@ QIcon::Mode IconMode(const QStyleOptionViewItem& option) {
 
 }  // namespace
 
-CachedTextDelegate::CachedTextDelegate(QObject* parent, Margin margin)
-    : QStyledItemDelegate(parent), margin_(margin) {}
+CachedTextDelegate::CachedTextDelegate(QObject* parent, Margin margin, Grid grid)
+    : QStyledItemDelegate(parent), margin_(margin), grid_(grid) {}
 
 CachedTextDelegate::LaidOutText& CachedTextDelegate::LaidOut(const QString& text) const {
   auto found = laidOut_.find(text);
@@ -79,6 +79,22 @@ int CachedTextDelegate::TextMargin(const QStyleOptionViewItem& option) const {
 
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
+  if (grid_ == Grid::View) {
+    PaintCell(painter, option, index);
+    return;
+  }
+  // The cell as the view would give it with its grid shown, then the grid's lines on its edges.
+  QStyleOptionViewItem cell(option);
+  cell.rect.adjust(0, 0, -1, -1);
+  PaintCell(painter, cell, index);
+  const QColor line = QColor::fromRgba(
+      static_cast<QRgb>(StyleOf(option).styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+  painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), line);
+  painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), line);
+}
+
+void CachedTextDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
   // The one cell with the keyboard's focus carries the style's focus frame: the style draws it.
   if (margin_ == Margin::Style && (option.state & QStyle::State_HasFocus)) {
     QStyledItemDelegate::paint(painter, option, index);

@@ -21,7 +21,15 @@ class CachedTextDelegate : public QStyledItemDelegate {
             // cell with the keyboard's focus is left to the style, for its focus frame
   };
 
-  explicit CachedTextDelegate(QObject* parent, Margin margin = Margin::Wide);
+  // Who draws the lines between the cells.
+  enum class Grid {
+    View,  // the table view, around the cells it is given to repaint
+    Cell,  // the delegate, along each cell's right and bottom edge, where the view would draw them:
+           // the view draws every line across all it repaints, and for a few cells changed here
+           // and there that cost as much as their texts
+  };
+
+  explicit CachedTextDelegate(QObject* parent, Margin margin = Margin::Wide, Grid grid = Grid::View);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -34,11 +42,13 @@ class CachedTextDelegate : public QStyledItemDelegate {
     QFont measuredWith;
   };
 
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   LaidOutText& LaidOut(const QString& text) const;
   int TextMargin(const QStyleOptionViewItem& option) const;
   QString ShownPart(const QString& text, const QFont& font, int room) const;
 
   Margin margin_;
+  Grid grid_;
   mutable QHash<QString, LaidOutText> laidOut_;
   // Advances of single characters in the font measured with: summing them needs no shaping.
   mutable QHash<char16_t, qreal> advances_;
