@@ -4,24 +4,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "event_counter.h"
 #include "ui/monitor/status_line.h"
 
 using namespace kvn;
-
-namespace {
-
-class LayoutRequestCounter : public QObject {
- public:
-  int requests = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) ++requests;
-    return false;
-  }
-};
-
-}  // namespace
 
 class StatusLineTest : public QObject {
   Q_OBJECT
@@ -37,7 +23,7 @@ class StatusLineTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect placed = line->geometry();
-    LayoutRequestCounter counter;
+    EventCounter counter(QEvent::LayoutRequest);
     window.installEventFilter(&counter);
 
     auto* label = line->findChild<QLabel*>();
@@ -48,7 +34,7 @@ class StatusLineTest : public QObject {
       QCOMPARE(label->text(), text);
       QCOMPARE(label->geometry(), QRect(QPoint(0, 0), line->size()));
     }
-    QCOMPARE(counter.requests, 0);
+    QCOMPARE(counter.count, 0);
     QCOMPARE(line->geometry(), placed);
 
     // The window's own resize still places the line, and its label fills it.

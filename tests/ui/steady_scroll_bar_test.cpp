@@ -4,24 +4,10 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "event_counter.h"
 #include "ui/monitor/steady_scroll_bar.h"
 
 using namespace kvn;
-
-namespace {
-
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-}  // namespace
 
 class SteadyScrollBarTest : public QObject {
   Q_OBJECT
@@ -37,7 +23,7 @@ class SteadyScrollBarTest : public QObject {
     bar->setValue(bar->maximum());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     bar->installEventFilter(&counter);
 
     // Lets the bar look at its changes and paint, then compares; the fresh paint of the grab is
@@ -45,13 +31,13 @@ class SteadyScrollBarTest : public QObject {
     const auto onScreenIsFresh = [&] {
       QCoreApplication::sendPostedEvents();
       QCoreApplication::sendPostedEvents();
-      const int painted = counter.paints;
+      const int painted = counter.count;
       const QImage onScreen = window.screen()
                                   ->grabWindow(window.winId(), bar->x(), bar->y(), bar->width(), bar->height())
                                   .toImage()
                                   .convertToFormat(QImage::Format_RGB32);
       const bool same = onScreen == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      counter.paints = painted;
+      counter.count = painted;
       return same;
     };
 
@@ -61,7 +47,7 @@ class SteadyScrollBarTest : public QObject {
       bar->setValue(bar->maximum());
       QVERIFY(onScreenIsFresh());
     }
-    QCOMPARE(counter.paints, 0);
+    QCOMPARE(counter.count, 0);
 
     // It looks as the style's own bar does in the same window.
     QScrollBar plain(Qt::Vertical, &window);
@@ -76,11 +62,11 @@ class SteadyScrollBarTest : public QObject {
     // Away from the end the slider moves and the arrow at the end comes alive; back at the end, a
     // short range makes the slider long.
     for (const auto& [maximum, value] : {std::pair{100'004, 50'000}, {100'004, 100'004}, {20, 20}}) {
-      const int before = counter.paints;
+      const int before = counter.count;
       bar->setRange(0, maximum);
       bar->setValue(value);
       QVERIFY(onScreenIsFresh());
-      QVERIFY2(counter.paints > before, qPrintable(QStringLiteral("%1 of %2").arg(value).arg(maximum)));
+      QVERIFY2(counter.count > before, qPrintable(QStringLiteral("%1 of %2").arg(value).arg(maximum)));
     }
   }
 };

@@ -26,7 +26,7 @@ void SteadyScrollBar::sliderChange(SliderChange change) {
       this,
       [this] {
         lookCheckPosted_ = false;
-        if (!(CurrentLook() == painted_)) update();
+        if (CurrentLook() != painted_) update();
       },
       Qt::QueuedConnection);
 }
