@@ -24,6 +24,7 @@
 #include "ui/dialogs/search_dlg.h"
 #include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
+#include "ui/main/count_label.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
@@ -106,7 +107,10 @@ CPMXDlg::~CPMXDlg() {
 // --- dialog 102 ---
 
 QLabel* CPMXDlg::AddLabel(const char* text, const QRect& rect, Qt::Alignment alignment) {
-  auto* label = new QLabel(QString::fromUtf8(text), client_);
+  return PlaceLabel(new QLabel(QString::fromUtf8(text), client_), rect, alignment);
+}
+
+QLabel* CPMXDlg::PlaceLabel(QLabel* label, const QRect& rect, Qt::Alignment alignment) {
   label->setGeometry(rect);
   label->setAlignment(alignment | Qt::AlignTop);
   return label;
@@ -166,10 +170,10 @@ void CPMXDlg::BuildPollLine() {
   commandLabel_ = AddLabel("", du_.rect(38, 430, 120, 12));
   commandLabel_->setObjectName(QStringLiteral("commandLabel"));
   PaintLabel(*commandLabel_, CommandLabelColours(shownCommand_));
-  replyCounter_ = AddLabel("", du_.rect(164, 430, 36, 12));
+  replyCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(164, 430, 36, 12));
   replyCounter_->setObjectName(QStringLiteral("replyCounter"));
   PaintLabel(*replyCounter_, kReplyCounterColours);
-  linkErrorCounter_ = AddLabel("", du_.rect(206, 430, 36, 12));
+  linkErrorCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(206, 430, 36, 12));
   linkErrorCounter_->setObjectName(QStringLiteral("linkErrorCounter"));
   PaintLabel(*linkErrorCounter_, kLinkErrorCounterColours);
 

@@ -74,6 +74,7 @@ class CPMXDlg : public QDialog {
   void BuildOutputIndicators();
   void BuildPollLine();
   QLabel* AddLabel(const char* text, const QRect& rect, Qt::Alignment alignment = Qt::AlignLeft);
+  QLabel* PlaceLabel(QLabel* label, const QRect& rect, Qt::Alignment alignment = Qt::AlignLeft);
   void PlaceSheet();
   void InitStatusList();
   void InitChannelList();
