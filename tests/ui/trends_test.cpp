@@ -55,6 +55,13 @@ int PixelsOf(QCustomPlot* plot, Rgb colour) {
 // Three seconds of reads in the one-minute view: a line some 40 pixels long.
 constexpr int kSeriesPixels = 20;
 
+// Twelve reads or more over three seconds at least. Counting reads alone is not enough: a window
+// held up by a busy machine takes a burst of reads at once, all stamped within a few
+// milliseconds, and their line is a dot.
+bool HoldsThreeSeconds(const TrendRing& ring) {
+  return ring.size() >= 12 && ring.newest().timeMs - ring[0].timeMs >= 3000;
+}
+
 }  // namespace
 
 class TrendsTest : public QObject {
@@ -103,7 +110,7 @@ void TrendsTest::menuOpensANonModalWindowThatDrawsEveryChannel() {
   QCOMPARE(trends->windowTitle(), QString::fromUtf8("Тренды"));
   // The main window goes on polling while the trends window is open.
   const int replies = w_->label("replyCounter")->text().toInt();
-  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 12, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(HoldsThreeSeconds(recorder()->ring()), kWait);
   QVERIFY(w_->label("replyCounter")->text().toInt() > replies);
 
   const auto series = TrendSeriesTable();
@@ -116,7 +123,7 @@ void TrendsTest::menuOpensANonModalWindowThatDrawsEveryChannel() {
 void TrendsTest::legendUnitPauseAndCursorChangeWhatIsShown() {
   CTrendsDlg* trends = OpenTrends();
   QVERIFY(trends != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(recorder()->ring().size() >= 12, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(HoldsThreeSeconds(recorder()->ring()), kWait);
   const Rgb first = TrendSeriesTable()[0].colour;
 
   QVERIFY(PixelsOf(trends->plot(), first) > kSeriesPixels);
