@@ -11,7 +11,7 @@ CountLabel::CountLabel(QWidget* parent) : QLabel(parent) {}
 
 bool CountLabel::SetsItself() const {
   const QString shown = text();
-  if (shown.isEmpty() || shown.size() > 20) return false;
+  if (shown.isEmpty()) return false;
   for (const QChar c : shown) {
     if (c < u'0' || c > u'9') return false;
   }
@@ -21,7 +21,7 @@ bool CountLabel::SetsItself() const {
 }
 
 const CountLabel::Digits& CountLabel::DigitsOf(const QFont& font) {
-  if (digitsRead_ && digits_.font == font && digits_.dpi == logicalDpiY()) return digits_;
+  if (digits_.font == font && digits_.dpi == logicalDpiY()) return digits_;
   // The digits laid out as a text is, so each glyph and advance is the one a plain label shows.
   QTextLayout layout(QStringLiteral("0123456789"), font, this);
   layout.beginLayout();
@@ -42,7 +42,6 @@ const CountLabel::Digits& CountLabel::DigitsOf(const QFont& font) {
                                   : layout.lineAt(0).naturalTextWidth() - positions[d].x();
     }
   }
-  digitsRead_ = true;
   return digits_;
 }
 

@@ -21,7 +21,7 @@ class CountLabel : public QLabel {
  private:
   struct Digits {
     QFont font;
-    int dpi = 0;
+    int dpi = 0;  // none yet: the digits are read at the first paint
     QRawFont raw;
     std::array<quint32, 10> glyphs{};
     std::array<qreal, 10> advances{};
@@ -33,7 +33,6 @@ class CountLabel : public QLabel {
   const Digits& DigitsOf(const QFont& font);
 
   Digits digits_;
-  bool digitsRead_ = false;
 };
 
 }  // namespace kvn
