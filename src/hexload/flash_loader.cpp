@@ -67,9 +67,7 @@ void FlashLoader::Start(int fromPage) {
   blockIndex_ = 0;
   pageIndex_ = std::clamp(fromPage, 0, kFlashPages);
   if (FindDataPage() < 0) {
-    const std::string nothing = "Нет данных для загрузки!";
-    observer_.showMessage(ignored_.empty() ? nothing
-                                           : nothing + "\n" + IgnoredDataText(ignored_, kFlashLoadableEnd));
+    observer_.showMessage(NothingToLoadText(ignored_));
     return;
   }
   // The bytes left out are named in the question, so that a file built for another address range

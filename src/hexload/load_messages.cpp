@@ -114,6 +114,11 @@ std::string IgnoredDataText(const std::vector<AddressRange>& ranges, int loadabl
          Format(" не загружаются: загружаются только адреса 0x0000–0x%04X.", loadableEnd - 1);
 }
 
+std::string NothingToLoadText(const std::vector<AddressRange>& ignored) {
+  const std::string nothing = "Нет данных для загрузки!";
+  return ignored.empty() ? nothing : nothing + "\n" + IgnoredDataText(ignored, kFlashLoadableEnd);
+}
+
 std::string LoadQuestionText(const LoadQuestion& question) {
   std::string text = Format("Загрузить программу в контроллер 0x%02X?\n", unsigned{question.address});
   text += "Файл: " + question.path;

@@ -36,6 +36,9 @@ std::string RangesText(const std::vector<AddressRange>& ranges);
 // "1536 байт по адресам 0xF000–0xF5FF не загружаются: загружаются только адреса 0x0000–0x73FF."
 std::string IgnoredDataText(const std::vector<AddressRange>& ranges, int loadableEnd);
 
+// "Нет данных для загрузки!", with the bytes left out on a second line when there are any.
+std::string NothingToLoadText(const std::vector<AddressRange>& ignored);
+
 // "байт" or "байта", as a Russian count takes it.
 const char* RussianBytes(long long count);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -36,8 +37,11 @@ class FlashReport final : public FlashObserver {
   }
   void showMessage(const std::string& text) override { messages_.push_back(text); }
   void transferRunning(bool /*running*/) override {}
+  void versionAfterLoad(const std::string& text) override { version_ = text; }
 
   const std::string& phase() const { return phase_; }
+  // "Версия программы: 1.03 → 1.04"; empty when the version was not read after the load.
+  const std::string& version() const { return version_; }
   int retries() const { return retries_; }
   std::string LastMessage() const { return messages_.empty() ? std::string() : messages_.back(); }
 
@@ -45,8 +49,13 @@ class FlashReport final : public FlashObserver {
   Progress progress_{"flash", kFlashProgressEnd};
   std::string phase_;
   int retries_ = 0;
+  std::string version_;
   std::vector<std::string> messages_;
 };
+
+// How long kvnctl waits for a version read: the first polling cycle, or the engine's quiet time
+// after the checksum erase and the cycle after it.
+constexpr auto kVersionWait = std::chrono::seconds(10);
 
 // "phase Запись...., page 3 (flash 0x7E00), block 2": while writing, block counts the blocks of
 // the page sent so far; while reading back, it is the block being verified.
@@ -75,14 +84,28 @@ class FlashRun {
     if (!loader_.ChooseFile(path)) throw CommandFailure(kExitUsage, path + ": " + report_.LastMessage());
   }
 
-  // Places the first flash command; the engine takes it once it runs. An image without data
-  // never opens the port.
+  // An image without data never opens the port.
+  void CheckData() const {
+    if (loader_.dataPages() == 0) {
+      throw CommandFailure(kExitUsage, context_.options.file + ": " + NothingToLoadText(loader_.ignoredRanges()));
+    }
+  }
+
+  // Places the first flash command once the engine has read the version, so that the new one can
+  // be shown beside it; a controller that does not give it in time is loaded all the same.
   void Begin() {
+    AwaitVersion();
     loader_.Start(context_.options.fromPage);
     if (!loader_.running()) {
       throw CommandFailure(kExitUsage, context_.options.file + ": " + report_.LastMessage());
     }
   }
+
+  // After a complete load the engine reads the version again.
+  void AwaitVersionAfterLoad() {
+    if (!loader_.lastStop() && AwaitVersion()) loader_.OnVersionRead();
+  }
+  const std::string& VersionText() const { return report_.version(); }
 
   // Drives the loader with the results the engine posts to the load receiver, until it ends.
   void Drive() {
@@ -116,6 +139,17 @@ class FlashRun {
   const std::vector<AddressRange>& IgnoredRanges() const { return loader_.ignoredRanges(); }
 
  private:
+  bool AwaitVersion() {
+    const auto until = Clock::now() + kVersionWait;
+    for (;;) {
+      const LinkEvent event = link_.Next(until);
+      if (event.source == LinkEvent::Source::Timeout) return false;
+      if (event.source == LinkEvent::Source::MainWindow && event.code == CMD_ReadVersion && event.flag == 1)
+        return true;
+      if (event.source == LinkEvent::Source::Interrupt) throw CommandFailure(kExitInterrupted, "interrupted");
+    }
+  }
+
   void TakeEvent(const LinkEvent& event) {
     switch (event.source) {
       case LinkEvent::Source::Load:
@@ -127,6 +161,7 @@ class FlashRun {
         loader_.Cancel();
         return;
       case LinkEvent::Source::Timeout: {
+        if (!loader_.running()) return;
         const std::string where = Position(report_, loader_);
         loader_.Abort();
         throw CommandFailure(kExitNoAnswer, "flash did not end within the time limit; " + where);
@@ -150,11 +185,13 @@ int RunFlash(const Context& context) {
   Conversation link = context.Talk(RunLimits{context.Limits().time, 0, true});
   FlashRun run(context, link);
   run.ChooseFile(context.options.file);
-  run.Begin();
+  run.CheckData();
   {
     Session session(context.state, context.events);
     session.Start();
+    run.Begin();
     run.Drive();
+    run.AwaitVersionAfterLoad();
   }
   run.Conclude();
   std::cout << "flash: " << Count(run.DataPages(), "page", "pages") << " written and verified"
@@ -162,6 +199,9 @@ int RunFlash(const Context& context) {
             << IgnoredNote(run.IgnoredRanges())
             // Nobody answers the erase: that it went out is all there is to know.
             << ", checksum erase sent" << std::endl;
+  std::cout << "flash: "
+            << (run.VersionText().empty() ? std::string("the version was not read after the load") : run.VersionText())
+            << std::endl;
   return kExitSuccess;
 }
 

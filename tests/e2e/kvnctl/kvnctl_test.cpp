@@ -269,12 +269,15 @@ TEST_F(KvnctlTest, FlashWritesEveryDataPageReadsItBackAndErasesTheChecksum) {
   for (const int page : {0, 1, 5}) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 3U);
   EXPECT_EQ(CountRequests(*simulator, "flash-read"), 12U);
-  // kvnctl is done when the erase goes out; the device acts on it a moment later.
-  EXPECT_TRUE(simulator->log().waitUntil(
-      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
-      std::chrono::seconds(5)));
+  // kvnctl waits for the version read after the erase: the device has acted on the erase by then.
   EXPECT_TRUE(simulator->device().checksumErased());
-  EXPECT_EQ(result.out, "flash: 3 pages written and verified, checksum erase sent\n");
+  const auto log = simulator->log().entries();
+  const auto erase = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.command == "flash-erase"; });
+  ASSERT_NE(erase, log.end());
+  EXPECT_NE(std::find_if(erase, log.end(), [](const auto& e) { return e.command == "read-version"; }), log.end());
+  // The version is read before the load and again after it.
+  EXPECT_EQ(result.out,
+            "flash: 3 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
   // Progress lines on stderr (not a terminal): each phase goes up from 0 %, never back.
   std::istringstream lines(result.err);
   std::vector<std::string> reading;
@@ -302,7 +305,7 @@ TEST_F(KvnctlTest, FlashSaysWhichBytesOfTheFileItLeftOutAndWhereAFileIsWrong) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out,
             "flash: 1 page written and verified (512 bytes at 0xF000–0xF1FF not loaded: only 0x0000–0x73FF "
-            "is), checksum erase sent\n");
+            "is), checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 1U);
 
   std::ofstream(Path("wrong.hex")) << ":020000040000FA\n:0100000011EE\n:0100010011EE\n:00000001FF\n";
@@ -785,7 +788,7 @@ TEST_F(KvnctlTcpTest, BackupRestoreAndFlashGiveTheSameResultsAsOverASerialLine) 
   ASSERT_EQ(flash.exitCode, 0) << flash.err;
   for (const int page : {0, 1}) EXPECT_TRUE(image.PageEqualsFlash(page, target->device().flash())) << page;
   EXPECT_TRUE(target->device().checksumErased());
-  EXPECT_EQ(flash.out, "flash: 2 pages written and verified, checksum erase sent\n");
+  EXPECT_EQ(flash.out, "flash: 2 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
 }
 
 TEST_F(KvnctlTcpTest, ALinkThatCannotConnectExitsThreeWithItsReason) {
