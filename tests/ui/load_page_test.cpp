@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "present/load_texts.h"
 #include "simulated_window.h"
 #include "tests/support/hex_file.h"
+#include "ui/main/message_box.h"
 #include "ui/pages/load_page.h"
 #include "ui/pages/pmx_sheet.h"
 
@@ -57,6 +59,7 @@ class LoadPageTest : public QObject {
   void aLoadOfSeveralPagesEndsDoneWithTheImageInFlash();
   void aSpoiledReadBackStopsBeforeTheChecksumErase();
   void theQuestionsCancelSendsNothing();
+  void theQuestionsEscapeAnswersCancel();
   void aFullImageLoadsOverALineThatSpoilsTwoPercent();
   void cancelStopsBeforeTheChecksumEraseAndTheLoadGoesOnFromItsPage();
   void aLoadWithoutALinkIsRefusedNamingThePort();
@@ -196,6 +199,19 @@ void LoadPageTest::theQuestionsCancelSendsNothing() {
   const auto requests = w_->requestsSince(before);
   QCOMPARE(Count(requests, "flash-block"), std::size_t{0});
   QCOMPARE(Count(requests, "flash-read"), std::size_t{0});
+}
+
+// The window asks through a message box; Escape there is Cancel, which the test above follows.
+void LoadPageTest::theQuestionsEscapeAnswersCancel() {
+  Image image;
+  image.Add(0x0000, 1024, 0x11);
+  page_->ChooseFile(WriteFile(image));
+  w_->messages.answerOk = false;
+  Child<QPushButton>("loadButton")->click();
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  const std::unique_ptr<QMessageBox> box = MessageBoxSink::QuestionBox(w_->messages.questions[0], w_->window.get());
+  QTimer::singleShot(0, box.get(), [&box] { QTest::keyClick(box.get(), Qt::Key_Escape); });
+  QCOMPARE(box->exec(), int(QMessageBox::Cancel));
 }
 
 void LoadPageTest::aFullImageLoadsOverALineThatSpoilsTwoPercent() {
