@@ -94,7 +94,8 @@ class FlashRun {
   // Places the first flash command once the engine has read the version, so that the new one can
   // be shown beside it; a controller that does not give it in time is loaded all the same.
   void Begin() {
-    AwaitVersion();
+    // The engine sets the read flag just after it has posted the result: the loader asks the flag.
+    if (AwaitVersion()) context_.state.versionRead = true;
     loader_.Start(context_.options.fromPage);
     if (!loader_.running()) {
       throw CommandFailure(kExitUsage, context_.options.file + ": " + report_.LastMessage());
