@@ -9,6 +9,8 @@
 #include "hexload/flash_loader.h"
 #include "link/commands.h"
 #include "link/engine.h"
+#include "link/exchange_log.h"
+#include "link/link_statistics.h"
 #include "link/tick_clock.h"
 #include "sim/simulator.h"
 #include "tests/support/link_harness.h"
@@ -124,9 +126,23 @@ TEST_F(FlashLoadSimTest, AFullImageLoadsOverALineThatSpoilsTwoPercentOfTheAnswer
   WriteHexFile(path, {{0x0000, Pattern(kFlashLoadableEnd, 5)}});
   ASSERT_TRUE(loader.ChooseFile(path));
   sim.faults().add(*sim::ParseFaultRule("bad-crc:0.02", nullptr));
+  ExchangeLog log(8192);
+  state.exchangeLog = &log;
   RunTransfer();
   EXPECT_TRUE(shown.messages.empty()) << shown.messages.front();
   EXPECT_GT(loader.retries(), 0) << "the line spoiled nothing: the test proves nothing";
+  // Every try is an exchange of its own in the records the monitor and the statistics read.
+  ASSERT_EQ(state.SwapExchangeLog(nullptr), &log);
+  std::vector<ExchangeRecord> records;
+  log.Drain(records);
+  LinkStatistics statistics;
+  for (const ExchangeRecord& record : records) statistics.Add(record);
+  std::uint64_t spoiledFlash = 0;
+  for (const int code : {CMD_WriteBlock, CMD_WritePage, CMD_ReadBlock}) {
+    spoiledFlash += statistics.ByCommand()[code].byVerdict[static_cast<std::size_t>(ExchangeVerdict::Crc)];
+  }
+  EXPECT_EQ(spoiledFlash, static_cast<std::uint64_t>(loader.retries()));
+  EXPECT_EQ(statistics.ByCommand()[CMD_WriteBlock].good, 4u * kFlashPages);
   EXPECT_TRUE(FlashHolds(sim, loader.image()));
   EXPECT_TRUE(sim.log().waitUntil(
       [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; }, 5s));
