@@ -146,7 +146,9 @@ std::string FlashStopText(const FlashStop& stop) {
   const int address = kFlashBase + kFlashPageSize * stop.page;
   std::string text = StopHeadline(stop);
   text += Format("\nЭтап: %s, страница %d (FLASH 0x%04X)", PhaseWord(stop.phase), stop.page, address);
-  if (stop.phase == FlashPhase::Reading) text += Format(", блок %d (0x%04X)", stop.block, address + kFlashBlockSize * stop.block);
+  if (stop.phase == FlashPhase::Reading) {
+    text += Format(", блок %d (0x%04X)", stop.block, address + kFlashBlockSize * stop.block);
+  }
   text += ".";
   const std::string reason = StopReason(stop);
   if (!reason.empty()) text += "\n" + reason;

@@ -118,7 +118,8 @@ class FlashRun {
     const std::optional<FlashStop>& stop = loader_.lastStop();
     if (!stop) return;
     const std::string where = Position(report_, loader_);
-    const std::string resume = Sprintf("; to go on from this page, run the same command with --from-page %d", stop->page);
+    const std::string resume =
+        Sprintf("; to go on from this page, run the same command with --from-page %d", stop->page);
     switch (stop->cause) {
       case FlashStopCause::LinkFailure:
         throw CommandFailure(ExitForFailedExchange(failure_.bytes),

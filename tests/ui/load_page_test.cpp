@@ -224,7 +224,9 @@ void LoadPageTest::aFullImageLoadsOverALineThatSpoilsTwoPercent() {
   QVERIFY2(w_->messages.texts.empty(), w_->messages.texts.empty() ? "" : w_->messages.texts.front().c_str());
   QVERIFY2(Text("stepLabel").contains(QStringLiteral("повторов")), qPrintable(Text("stepLabel")));
   const std::vector<std::uint8_t> flash = w_->controller.device().flash();
-  for (int page = 0; page < kFlashPages; ++page) QVERIFY2(image.PageInFlash(page, flash), qPrintable(QString::number(page)));
+  for (int page = 0; page < kFlashPages; ++page) {
+    QVERIFY2(image.PageInFlash(page, flash), qPrintable(QString::number(page)));
+  }
 }
 
 void LoadPageTest::cancelStopsBeforeTheChecksumEraseAndTheLoadGoesOnFromItsPage() {
@@ -236,7 +238,8 @@ void LoadPageTest::cancelStopsBeforeTheChecksumEraseAndTheLoadGoesOnFromItsPage(
   Child<QPushButton>("cancelButton")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!page_->transferRunning(), kWait);
   QCOMPARE(w_->messages.texts.size(), std::size_t{1});
-  QVERIFY2(w_->messages.texts[0].starts_with("Загрузка остановлена.\nЭтап: запись, страница "), w_->messages.texts[0].c_str());
+  QVERIFY2(w_->messages.texts[0].starts_with("Загрузка остановлена.\nЭтап: запись, страница "),
+           w_->messages.texts[0].c_str());
   QVERIFY(w_->messages.texts[0].find("Контрольная сумма не стёрта") != std::string::npos);
   const std::size_t requests = w_->controller.log().size();
   QTest::qWait(300);

@@ -788,7 +788,8 @@ TEST_F(KvnctlTcpTest, BackupRestoreAndFlashGiveTheSameResultsAsOverASerialLine) 
   ASSERT_EQ(flash.exitCode, 0) << flash.err;
   for (const int page : {0, 1}) EXPECT_TRUE(image.PageEqualsFlash(page, target->device().flash())) << page;
   EXPECT_TRUE(target->device().checksumErased());
-  EXPECT_EQ(flash.out, "flash: 2 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
+  EXPECT_EQ(flash.out,
+            "flash: 2 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
 }
 
 TEST_F(KvnctlTcpTest, ALinkThatCannotConnectExitsThreeWithItsReason) {
