@@ -4,6 +4,9 @@
 //                      against the protocol's own minimum: the bytes on the wire at 10 bits a byte
 //                      plus the waits the commands require (100 ms after each block or page
 //                      write, 10 ms after each block read)
+//   flash_load_faulty_ratio  the same load over a line that spoils 2 % of the answers (bad CRC),
+//                      retried by the loader, against the clean load of the same run (goal: at
+//                      most 1.15)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +49,7 @@ void HexParse(const std::string& path) {
 
 struct Quiet : kvn::FlashObserver {
   std::string failure;
+  bool confirmStart(const std::string&) override { return true; }
   void phaseChanged(const std::string&) override {}
   void progressChanged(int) override {}
   void percentChanged(const std::string&) override {}
@@ -53,8 +57,8 @@ struct Quiet : kvn::FlashObserver {
   void transferRunning(bool) override {}
 };
 
-void FlashLoad(const std::string& path) {
-  kvn::test::WriteHexFile(path, {{0x0000, Pattern(kvn::kFlashPages * kvn::kFlashPageSize)}});
+// One full load into a simulator pacing its answers at 19200 baud; the seconds it took.
+double TimedLoad(const std::string& path, const char* fault, int* retries) {
   kvn::sim::SimOptions options;
   options.pacing = true;
   options.baud = 19200;
@@ -64,6 +68,7 @@ void FlashLoad(const std::string& path) {
     std::fprintf(stderr, "simulator: %s\n", error.c_str());
     std::exit(1);
   }
+  if (fault != nullptr) sim.faults().add(*kvn::sim::ParseFaultRule(fault, nullptr));
   setenv("KVN_COM1", sim.devicePath().c_str(), 1);
   kvn::LinkState state;
   kvn::LinkEngine engine{state};
@@ -90,6 +95,15 @@ void FlashLoad(const std::string& path) {
     std::fprintf(stderr, "the load failed: %s\n", quiet.failure.c_str());
     std::exit(1);
   }
+  *retries = loader.retries();
+  return wall;
+}
+
+void FlashLoad(const std::string& path) {
+  kvn::test::WriteHexFile(path, {{0x0000, Pattern(kvn::kFlashPages * kvn::kFlashPageSize)}});
+  int retries = 0;
+  const double clean = TimedLoad(path, nullptr, &retries);
+  const double faulty = TimedLoad(path, "bad-crc:0.02", &retries);
 
   constexpr int kBlocks = kvn::kFlashPages * 4;
   constexpr int kBlockWrite = (9 + 130 + 2) + 8;  // request and answer bytes
@@ -99,9 +113,12 @@ void FlashLoad(const std::string& path) {
   const double bytes = kBlocks * kBlockWrite + kvn::kFlashPages * kPageWrite + kBlocks * kBlockRead + kErase;
   const double waits = (kBlocks + kvn::kFlashPages) * 0.100 + kBlocks * 0.010;
   const double minimum = bytes * 10 / 19200 + waits;
-  std::printf("flash_load_time: %.2f s\n", wall);
+  std::printf("flash_load_time: %.2f s\n", clean);
   std::printf("flash_load_minimum: %.2f s\n", minimum);
-  std::printf("flash_load_ratio: %.3f\n", wall / minimum);
+  std::printf("flash_load_ratio: %.3f\n", clean / minimum);
+  std::printf("flash_load_faulty_time: %.2f s\n", faulty);
+  std::printf("flash_load_faulty_retries: %d count\n", retries);
+  std::printf("flash_load_faulty_ratio: %.3f\n", faulty / clean);
 }
 
 }  // namespace

@@ -3,10 +3,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "link/commands.h"
 
 namespace kvn {
+namespace {
+
+bool HoldsData(const FlashImage& image, int page) {
+  const auto first = image.begin() + kFlashPageSize * page;
+  return std::any_of(first, first + kFlashPageSize, [](std::uint8_t b) { return b != 0xFF; });
+}
+
+// A failure the line may have caused; an exception is the controller's own refusal and comes
+// again.
+bool WorthAnotherTry(AnswerFault fault) { return fault != AnswerFault::Exception; }
+
+long long FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<long long>(size);
+}
+
+}  // namespace
 
 std::string FlashPercentText(int position) {
   char text[16];
@@ -26,35 +46,85 @@ bool FlashLoader::ChooseFile(const std::string& path) {
   const HexReadResult result = ParseHexFile(path, *flashImage_, written_.get());
   fileLoaded_ = result.accepted();
   ignored_ = fileLoaded_ ? IgnoredRanges(*written_, kFlashLoadableEnd) : std::vector<AddressRange>{};
+  path_ = fileLoaded_ ? path : std::string();
+  stop_.reset();  // a stop of another image is nothing to resume
   if (!fileLoaded_) observer_.showMessage(HexRejectionText(result));
   return fileLoaded_;
 }
 
-void FlashLoader::Start() {
+int FlashLoader::dataPages() const {
+  int pages = 0;
+  for (int page = 0; page < kFlashPages; ++page) pages += HoldsData(*flashImage_, page) ? 1 : 0;
+  return pages;
+}
+
+void FlashLoader::Start(int fromPage) {
   if (running_) return;
   if (!fileLoaded_) {
     observer_.showMessage("Неободимо выбрать HEX файл для загрузки!");
     return;
   }
   blockIndex_ = 0;
-  pageIndex_ = 0;
-  // Bytes the file sets beyond the loaded offsets are named before anything is sent, so that a
-  // file built for another address range does not pass for loaded.
-  const std::string ignored = ignored_.empty() ? std::string() : IgnoredDataText(ignored_, kFlashLoadableEnd);
+  pageIndex_ = std::clamp(fromPage, 0, kFlashPages);
   if (FindDataPage() < 0) {
-    const std::string nothing = "Нет данных для загрузки!";
-    observer_.showMessage(ignored.empty() ? nothing : nothing + "\n" + ignored);
+    observer_.showMessage(NothingToLoadText(ignored_));
     return;
   }
-  if (!ignored.empty()) observer_.showMessage(ignored);
+  // The bytes left out are named in the question, so that a file built for another address range
+  // does not pass for loaded; Cancel sends nothing.
+  LoadQuestion question;
+  question.path = path_;
+  question.fileSize = FileSize(path_);
+  question.pages = dataPages();
+  question.ignored = ignored_;
+  question.address = state_.deviceAddress.load();
+  if (state_.versionRead.load()) {
+    VersionBlock version;
+    state_.CopyBlock(state_.versionData, version);
+    question.version = version;
+  }
+  if (!observer_.confirmStart(LoadQuestionText(question))) return;
+  versionBefore_ = question.version;
+  retries_ = 0;
+  Begin(FlashPhase::Writing, pageIndex_);
+}
+
+std::optional<int> FlashLoader::resumePage() const {
+  if (running_ || !stop_) return std::nullopt;
+  return stop_->page;
+}
+
+void FlashLoader::Resume() {
+  if (running_ || !stop_ || !fileLoaded_) return;
+  // A block that read back wrong is written again, not read again.
+  const bool rewrite = stop_->cause == FlashStopCause::Mismatch;
+  Begin(rewrite ? FlashPhase::Writing : stop_->phase, stop_->page);
+}
+
+void FlashLoader::Begin(FlashPhase phase, int page) {
   running_ = true;
+  awaitingVersion_ = false;
+  stopRequested_ = false;
+  stopReported_ = false;
+  attempts_ = 0;
+  stop_.reset();
   state_.SetTransferActive(true);
   observer_.transferRunning(true);
-  PrepareWriteBlock();
-  observer_.phaseChanged("Запись....");
+  phase_ = phase;
+  pageIndex_ = page;
+  blockIndex_ = 0;
+  FindDataPage();
+  if (phase == FlashPhase::Writing) {
+    PrepareWriteBlock();
+    observer_.phaseChanged("Запись....");
+  } else {
+    PrepareReadAddress();
+    observer_.phaseChanged("Чтение....");
+  }
   ShowPosition();
   observer_.percentChanged(FlashPercentText(blockIndex_ + 4 * pageIndex_));
-  Place(CMD_WriteBlock);
+  ShowStep();
+  Place(phase == FlashPhase::Writing ? CMD_WriteBlock : CMD_ReadBlock);
 }
 
 void FlashLoader::OnResult(int code, int flag) {
@@ -63,30 +133,73 @@ void FlashLoader::OnResult(int code, int flag) {
     case CMD_WriteBlock:
     case CMD_WritePage:
       if (flag == 0) {
-        observer_.progressChanged(0);
-        Fail("Ошибка при загрузке файла!");
-      } else if (!StopHere()) {
-        code == CMD_WriteBlock ? BlockWritten() : PageWritten();
+        Failed(code);
+        return;
       }
+      attempts_ = 0;
+      if (!StopHere()) code == CMD_WriteBlock ? BlockWritten() : PageWritten();
       return;
     case CMD_ReadBlock:
-      if (flag == 0 || !VerifyReadBlock()) {
-        observer_.progressChanged(0);
-        observer_.percentChanged(FlashPercentText(0));
-        Fail("Ошибка при чтении FLASH!");
+      if (flag == 0) {
+        Failed(code);
+        return;
+      }
+      attempts_ = 0;
+      if (!VerifyReadBlock()) {
+        FlashStop stop;
+        stop.cause = FlashStopCause::Mismatch;
+        stop.phase = FlashPhase::Reading;
+        stop.page = pageIndex_;
+        stop.block = blockIndex_;
+        Stop(stop);
       } else if (!StopHere()) {
         BlockVerified();
       }
       return;
     case CMD_EraseCRC:  // reported as it goes out; the controller does not answer it
+      state_.versionRead = false;
+      awaitingVersion_ = true;
       observer_.phaseChanged("Выполнено");
       observer_.progressChanged(kFlashProgressEnd);
       observer_.percentChanged(FlashPercentText(kFlashProgressEnd));
       Finish();
+      observer_.transferRunning(false);
       return;
     default:
       return;
   }
+}
+
+void FlashLoader::OnVersionRead() {
+  if (!awaitingVersion_ || running_) return;
+  awaitingVersion_ = false;
+  VersionBlock version;
+  state_.CopyBlock(state_.versionData, version);
+  observer_.versionAfterLoad(VersionAfterLoadText(versionBefore_, version));
+}
+
+// The engine has written why the exchange failed before it reported the failure, and performs
+// nothing until the command is placed again or its short pause after a flash command ends.
+void FlashLoader::Failed(int code) {
+  const auto fault = static_cast<AnswerFault>(state_.lastFailureFault.load());
+  const std::uint8_t detail = state_.lastFailureDetail.load();
+  if (WorthAnotherTry(fault) && attempts_ < kFlashRetries && !stopRequested_) {
+    ++attempts_;
+    ++retries_;
+    ShowStep();
+    Place(code);  // flashRecord still holds what the command sent
+    return;
+  }
+  FlashStop stop;
+  stop.cause = FlashStopCause::LinkFailure;
+  stop.phase = phase_;
+  stop.page = pageIndex_;
+  stop.block = blockIndex_;
+  stop.code = code;
+  stop.fault = fault;
+  stop.detail = detail;
+  stop.tries = attempts_ + 1;
+  Stop(stop);
 }
 
 void FlashLoader::BlockWritten() {
@@ -106,10 +219,16 @@ void FlashLoader::PageWritten() {
     PrepareWriteBlock();
     ShowPosition();
     observer_.percentChanged(FlashPercentText(blockIndex_ + 4 * pageIndex_));
+    ShowStep();
     Place(CMD_WriteBlock);
     return;
   }
-  // Every data page is written: read them all back, from the first.
+  StartReadBack();
+}
+
+// Every data page is written: read them all back, from the first.
+void FlashLoader::StartReadBack() {
+  phase_ = FlashPhase::Reading;
   blockIndex_ = 0;
   pageIndex_ = 0;
   FindDataPage();
@@ -117,6 +236,7 @@ void FlashLoader::PageWritten() {
   observer_.phaseChanged("Чтение....");
   observer_.progressChanged(kFlashProgressEnd);
   observer_.percentChanged(FlashPercentText(kFlashProgressEnd));
+  ShowStep();
   Place(CMD_ReadBlock);
 }
 
@@ -133,6 +253,7 @@ void FlashLoader::BlockVerified() {
     PrepareReadAddress();
     ShowPosition();
     observer_.percentChanged(FlashPercentText(blockIndex_ + 4 * pageIndex_));
+    ShowStep();
     Place(CMD_ReadBlock);
     return;
   }
@@ -140,10 +261,20 @@ void FlashLoader::BlockVerified() {
 }
 
 // After a stop request the transfer ends with the result just taken; pageIndex and blockIndex
-// then say how far it got.
+// then say how far it got, and a cancel goes on from that page.
 bool FlashLoader::StopHere() {
   if (!stopRequested_) return false;
-  Finish();
+  if (!stopReported_) {
+    Finish();
+    observer_.transferRunning(false);
+    return true;
+  }
+  FlashStop stop;
+  stop.cause = FlashStopCause::Cancelled;
+  stop.phase = phase_;
+  stop.page = pageIndex_;
+  stop.block = blockIndex_;
+  Stop(stop);
   return true;
 }
 
@@ -151,8 +282,7 @@ bool FlashLoader::StopHere() {
 // end) when there is none.
 int FlashLoader::FindDataPage() {
   for (; pageIndex_ < kFlashPages; ++pageIndex_) {
-    const auto page = flashImage_->begin() + kFlashPageSize * pageIndex_;
-    if (std::any_of(page, page + kFlashPageSize, [](std::uint8_t b) { return b != 0xFF; })) return pageIndex_;
+    if (HoldsData(*flashImage_, pageIndex_)) return pageIndex_;
   }
   return -1;
 }
@@ -192,27 +322,73 @@ void FlashLoader::RequestStop() {
   if (running_) stopRequested_ = true;
 }
 
+void FlashLoader::Cancel() {
+  if (!running_) return;
+  stopRequested_ = true;
+  stopReported_ = true;
+  // A command the engine has not taken (it is not running, or the port never opened) is taken
+  // back: no result would come for it.
+  for (const int code : {CMD_WriteBlock, CMD_WritePage, CMD_ReadBlock}) {
+    int placed = code;
+    if (state_.nextCommand.compare_exchange_strong(placed, 0)) {
+      StopHere();
+      return;
+    }
+  }
+}
+
 void FlashLoader::Abort() {
   if (!running_) return;
   if (stopRequested_) {
-    Finish();
-  } else {
-    Fail("Ошибка при загрузке файла!");
+    StopHere();
+    return;
   }
+  FlashStop stop;
+  stop.cause = FlashStopCause::LinkGone;
+  stop.phase = phase_;
+  stop.page = pageIndex_;
+  stop.block = blockIndex_;
+  Stop(stop);
 }
 
 void FlashLoader::ShowPosition() { observer_.progressChanged(blockIndex_ + 4 * pageIndex_); }
 
+int FlashLoader::PageOrdinal() const {
+  int ordinal = 0;
+  for (int page = 0; page <= pageIndex_ && page < kFlashPages; ++page) ordinal += HoldsData(*flashImage_, page) ? 1 : 0;
+  return ordinal;
+}
+
+void FlashLoader::ShowStep() {
+  FlashStep step;
+  step.phase = phase_;
+  step.page = pageIndex_;
+  step.ordinal = PageOrdinal();
+  step.pages = dataPages();
+  step.retries = retries_;
+  observer_.stepChanged(step);
+}
+
+// The transfer no longer runs: results still on their way find it ended. The owner is told
+// after whatever message there is.
 void FlashLoader::Finish() {
   running_ = false;
   stopRequested_ = false;
+  stopReported_ = false;
   state_.SetTransferActive(false);
-  observer_.transferRunning(false);
 }
 
-void FlashLoader::Fail(const char* message) {
+// The message comes first; then the bar of a failed transfer goes back to 0 and the buttons come
+// back.
+void FlashLoader::Stop(FlashStop stop) {
+  stop_ = stop;
   Finish();
-  observer_.showMessage(message);
+  observer_.showMessage(FlashStopText(stop));
+  if (stop.cause != FlashStopCause::Cancelled) {
+    observer_.progressChanged(0);
+    if (stop.phase == FlashPhase::Reading) observer_.percentChanged(FlashPercentText(0));
+  }
+  observer_.transferRunning(false);
 }
 
 }  // namespace kvn

@@ -2,13 +2,19 @@
 
 #include <cstdio>
 
+#include "hexload/flash_geometry.h"
+#include "link/commands.h"
+#include "link/exchange_record.h"
+#include "present/monitor_text.h"
+#include "present/version_text.h"
+
 namespace kvn {
 namespace {
 
 // Integers only, so the text does not depend on the locale.
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
-  char text[160];
+  char text[320];
   std::snprintf(text, sizeof text, format, args...);
   return text;
 }
@@ -30,6 +36,34 @@ const char* ReasonFormat(HexFault fault) {
     case HexFault::UnsupportedType: return "Строка %d: тип записи %02X не поддерживается.";
   }
   return "";
+}
+
+const char* PhaseWord(FlashPhase phase) { return phase == FlashPhase::Writing ? "запись" : "чтение"; }
+
+// The classic first line of the load page's messages.
+const char* StopHeadline(const FlashStop& stop) {
+  switch (stop.cause) {
+    case FlashStopCause::Cancelled: return "Загрузка остановлена.";
+    case FlashStopCause::Mismatch: return "Ошибка при чтении FLASH!";
+    case FlashStopCause::LinkFailure:
+    case FlashStopCause::LinkGone: break;
+  }
+  return stop.phase == FlashPhase::Writing ? "Ошибка при загрузке файла!" : "Ошибка при чтении FLASH!";
+}
+
+std::string StopReason(const FlashStop& stop) {
+  switch (stop.cause) {
+    case FlashStopCause::LinkFailure: {
+      const char* name = CommandName(stop.code);
+      return "Причина: " + VerdictReasonText(VerdictFor(stop.fault), stop.detail) +
+             Format(" (%s, попыток: %d).", name != nullptr ? name : "?", stop.tries);
+    }
+    case FlashStopCause::Mismatch:
+      return Format("Причина: блок %d, прочитанный из FLASH, отличается от файла.", stop.block);
+    case FlashStopCause::LinkGone: return "Причина: связь с контроллером остановлена.";
+    case FlashStopCause::Cancelled: break;
+  }
+  return {};
 }
 
 std::string RangeText(const AddressRange& range) {
@@ -80,8 +114,56 @@ std::string IgnoredDataText(const std::vector<AddressRange>& ranges, int loadabl
          Format(" не загружаются: загружаются только адреса 0x0000–0x%04X.", loadableEnd - 1);
 }
 
+std::string NothingToLoadText(const std::vector<AddressRange>& ignored) {
+  const std::string nothing = "Нет данных для загрузки!";
+  return ignored.empty() ? nothing : nothing + "\n" + IgnoredDataText(ignored, kFlashLoadableEnd);
+}
+
+std::string LoadQuestionText(const LoadQuestion& question) {
+  std::string text = Format("Загрузить программу в контроллер 0x%02X?\n", unsigned{question.address});
+  text += "Файл: " + question.path;
+  if (question.fileSize >= 0) text += Format(" (%lld %s)", question.fileSize, RussianBytes(question.fileSize));
+  text += Format(".\nСтраниц для записи: %d из %d.\n", question.pages, kFlashPages);
+  if (!question.ignored.empty()) text += IgnoredDataText(question.ignored, kFlashLoadableEnd) + "\n";
+  text += question.version ? "Версия программы контроллера: " + FirmwareVersionText(*question.version) + "."
+                           : std::string("Версия программы контроллера не прочитана.");
+  return text;
+}
+
+std::string VersionAfterLoadText(const std::optional<VersionBlock>& before, const VersionBlock& after) {
+  std::string text = "Версия программы: ";
+  if (before) text += FirmwareVersionText(*before) + " → ";
+  return text + FirmwareVersionText(after);
+}
+
+std::string FlashStepText(const FlashStep& step) {
+  std::string text = Format("Страница %d из %d", step.ordinal, step.pages);
+  if (step.retries > 0) text += Format(", повторов: %d", step.retries);
+  return text;
+}
+
+std::string FlashStopText(const FlashStop& stop) {
+  const int address = kFlashBase + kFlashPageSize * stop.page;
+  std::string text = StopHeadline(stop);
+  text += Format("\nЭтап: %s, страница %d (FLASH 0x%04X)", PhaseWord(stop.phase), stop.page, address);
+  if (stop.phase == FlashPhase::Reading) {
+    text += Format(", блок %d (0x%04X)", stop.block, address + kFlashBlockSize * stop.block);
+  }
+  text += ".";
+  const std::string reason = StopReason(stop);
+  if (!reason.empty()) text += "\n" + reason;
+  text += "\n";
+  text += kChecksumKeptText;
+  text += "\nЗагрузку можно продолжить с этой страницы.";
+  return text;
+}
+
+std::string ResumePageText(int page) {
+  return Format("Со страницы %d (FLASH 0x%04X)", page, kFlashBase + kFlashPageSize * page);
+}
+
 // One byte and many bytes are both "байт"; 2, 3 and 4 (but not 12..14) take "байта".
-const char* RussianBytes(int count) {
+const char* RussianBytes(long long count) {
   const int last = count % 10;
   const bool teen = count % 100 >= 12 && count % 100 <= 14;
   return last >= 2 && last <= 4 && !teen ? "байта" : "байт";

@@ -74,8 +74,14 @@ Conversation::Conversation(LinkState& state, EventQueue& events, const RunLimits
   if (limits_.time) deadline_ = Clock::now() + *limits_.time;
 }
 
-LinkEvent Conversation::Next() {
-  const LinkEvent event = events_.Pop(deadline_);
+LinkEvent Conversation::Next() { return Next(std::nullopt); }
+
+LinkEvent Conversation::Next(std::optional<Clock::time_point> until) {
+  std::optional<Clock::time_point> deadline = deadline_;
+  if (until && (!deadline || *until < *deadline)) deadline = until;
+  const LinkEvent event = events_.Pop(deadline);
+  // A wait of the caller's own that ends is no time limit of the run.
+  if (event.source == LinkEvent::Source::Timeout && deadline != deadline_) return event;
   switch (event.source) {
     case LinkEvent::Source::Timeout:
       if (!limits_.callerEndsRun) TimeLimitPassed();

@@ -30,6 +30,8 @@ class Conversation {
   // CommandFailure) when the port cannot be opened, too many exchanges in a row have failed, or
   // the time limit passes or Ctrl+C comes while the caller does not take those itself.
   LinkEvent Next();
+  // As Next, but a Timeout event comes back once `until` passes (before the run's time limit).
+  LinkEvent Next(std::optional<Clock::time_point> until);
   // Called with every main-window result, after the window's work on it.
   void OnResult(std::function<void(int code, int flag)> hook) { hook_ = std::move(hook); }
 

@@ -8,6 +8,7 @@
 
 #include "app/build_info.h"
 #include "app/hex_to_word.h"
+#include "hexload/flash_geometry.h"
 #include "link/tcp_address.h"
 #include "present/number_text.h"
 
@@ -49,11 +50,11 @@ constexpr BlockEntry kBlocks[] = {
 
 // The options of single commands, for the message that names the command that does not take one.
 constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
-                                                 "--interval", "--duration"};
+                                                 "--interval", "--duration", "--from-page"};
 
 // Options whose value may follow as the next argument.
 constexpr std::string_view kValueOptions[] = {"--port",  "--baud",    "--address",  "--timeout", "--from",
-                                              "--trace", "--seconds", "--interval", "--duration"};
+                                              "--trace", "--seconds", "--interval", "--duration", "--from-page"};
 
 // The longest pause between status reads that log takes, in milliseconds: ten minutes.
 constexpr std::int64_t kLongestLogInterval = 600000;
@@ -188,6 +189,11 @@ class CommandLine {
     Subcommand(Command::Restore)
         ->add_flag("--force", force_, "write a parameter set that fails the plausibility check");
     AddArgument(Command::Flash, "FILE.hex", "the firmware to load");
+    fromPage_.option = Subcommand(Command::Flash)
+                           ->add_option("--from-page", fromPage_.value,
+                                        "start writing at this image page, 0 to 57, as a failed load names it; "
+                                        "the read-back covers every page (default 0)")
+                           ->option_text("N");
     from_.option = Subcommand(Command::Search)
                        ->add_option("--from", from_.value,
                                     "the first address to probe, hexadecimal (default: --address)")
@@ -317,6 +323,13 @@ class CommandLine {
       if (*from > 0xFF) return "--from " + *text + " is above FF, the highest bus address";
       options_.from = static_cast<std::uint8_t>(*from);
     }
+    if (const auto text = fromPage_.Given()) {
+      const bool digits = !text->empty() && text->size() <= 2 &&
+                          std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
+      const std::int64_t page = digits ? ParseDecimalInteger(*text) : -1;
+      if (page < 0 || page >= kFlashPages) return "--from-page needs an image page, 0 to 57";
+      options_.fromPage = static_cast<int>(page);
+    }
     if (const auto text = seconds_.Given()) {
       const std::optional<double> seconds = ParseSeconds(*text);
       if (!seconds || *seconds <= 0) return "--seconds needs a number of seconds above 0";
@@ -356,7 +369,7 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;

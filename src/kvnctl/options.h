@@ -25,6 +25,7 @@ struct Options {
   BlockChoice block = BlockChoice::Settings;  // read
   std::string file;                           // backup, restore, flash, log
   std::optional<std::uint8_t> from;           // search
+  int fromPage = 0;                           // flash: the image page writing starts at
   bool json = false;
   bool watch = false;
   bool force = false;  // restore: write a parameter set that fails the plausibility check

@@ -23,6 +23,10 @@ constexpr std::uint8_t kDeviceName[16] = {'K', 'V', 'N', '5', '4', '1', '2', '-'
 
 constexpr int kStartWaitTicks = 20;
 constexpr int kFailurePauseTicks = 100;
+// After a failed flash command: the load decides at once whether to place it again, and a second
+// for every retry would stretch a load over a noisy line. Long enough for the rest of a spoiled
+// answer to pass before the next request.
+constexpr int kFlashFailurePauseTicks = 10;
 
 std::atomic<bool>* FlagOf(LinkState& state, ReadFlag flag) {
   switch (flag) {
@@ -141,7 +145,7 @@ void LinkEngine::RunLoop(SerialPort& port) {
     if (!Perform(port, *command)) {
       state_.mainWnd.post(CMD_ErrorSIO, command->code);
       state_.ClearReadFlags();
-      resumeDelay_ = kFailurePauseTicks;
+      resumeDelay_ = command->toLoad ? kFlashFailurePauseTicks : kFailurePauseTicks;
       currentCommand_ = CMD_ReadStatus;
     }
     state_.SetDelay(resumeDelay_);

@@ -59,22 +59,26 @@ std::string RequestSummaryText(const ExchangeRecord& record) {
 }
 
 std::string MonitorVerdictText(const ExchangeRecord& record) {
-  switch (record.verdict) {
-    case ExchangeVerdict::Good: return "Успешно";
-    case ExchangeVerdict::NoAnswer: return "Нет ответа";
-    case ExchangeVerdict::Short: return "Неполный ответ";
-    case ExchangeVerdict::Crc: {
-      const std::optional<CrcMismatch> crc = AnswerCrcMismatch(record);
-      if (!crc) return "Ошибка CRC";
+  if (record.verdict == ExchangeVerdict::Crc) {
+    if (const std::optional<CrcMismatch> crc = AnswerCrcMismatch(record)) {
       return Sprintf("Ошибка CRC: принят 0x%04X, ожидался 0x%04X", unsigned{crc->received},
                      unsigned{crc->expected});
     }
-    case ExchangeVerdict::WrongAddress:
-      return Sprintf("Ответ с чужого адреса 0x%02X", unsigned{record.detail});
+  }
+  return VerdictReasonText(record.verdict, record.detail);
+}
+
+std::string VerdictReasonText(ExchangeVerdict verdict, std::uint8_t detail) {
+  switch (verdict) {
+    case ExchangeVerdict::Good: return "Успешно";
+    case ExchangeVerdict::NoAnswer: return "Нет ответа";
+    case ExchangeVerdict::Short: return "Неполный ответ";
+    case ExchangeVerdict::Crc: return "Ошибка CRC";
+    case ExchangeVerdict::WrongAddress: return Sprintf("Ответ с чужого адреса 0x%02X", unsigned{detail});
     case ExchangeVerdict::Exception: {
-      const char* name = ExceptionName(record.detail);
-      return name != nullptr ? Sprintf("Исключение %u (%s)", unsigned{record.detail}, name)
-                             : Sprintf("Исключение %u", unsigned{record.detail});
+      const char* name = ExceptionName(detail);
+      return name != nullptr ? Sprintf("Исключение %u (%s)", unsigned{detail}, name)
+                             : Sprintf("Исключение %u", unsigned{detail});
     }
     case ExchangeVerdict::UnexpectedEcho: return "Эхо запроса";
     case ExchangeVerdict::Garbage: return "Посторонние байты";

@@ -58,6 +58,8 @@ std::string RequestSummaryText(const ExchangeRecord& record);
 
 // "Успешно", "Нет ответа", "Ошибка CRC: принят 0x1234, ожидался 0xABCD", "Исключение 2", ...
 std::string MonitorVerdictText(const ExchangeRecord& record);
+// The same words from the verdict and its detail alone: "Ошибка CRC" without the two values.
+std::string VerdictReasonText(ExchangeVerdict verdict, std::uint8_t detail);
 
 // Neither good nor sent: the exchange failed.
 bool IsFailure(ExchangeVerdict verdict);

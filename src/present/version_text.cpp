@@ -6,8 +6,12 @@
 namespace kvn {
 
 std::string VersionText(const VersionBlock& version) {
-  return Sprintf("%u.%02u / %02u.%02u.%03u.", unsigned{version.major}, unsigned{version.minor},
-                 unsigned{version.snYear}, unsigned{version.snMonth}, unsigned{version.snNumber});
+  return FirmwareVersionText(version) + Sprintf(" / %02u.%02u.%03u.", unsigned{version.snYear},
+                                                unsigned{version.snMonth}, unsigned{version.snNumber});
+}
+
+std::string FirmwareVersionText(const VersionBlock& version) {
+  return Sprintf("%u.%02u", unsigned{version.major}, unsigned{version.minor});
 }
 
 std::string AboutNameText() { return "KVN5412-27ds (Version " + std::string(kToolVersion) + ")"; }

@@ -8,6 +8,8 @@
 namespace kvn {
 
 std::string VersionText(const VersionBlock& version);
+// The software version alone: "1.03".
+std::string FirmwareVersionText(const VersionBlock& version);
 
 // The about dialog's name line with this tool's version: "KVN5412-27ds (Version 1.3)".
 std::string AboutNameText();

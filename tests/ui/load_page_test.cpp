@@ -1,9 +1,11 @@
-// The load page against a simulated controller: a whole load, a spoiled read-back, an image with
-// nothing to load, the file dialog, and closing the window during a transfer.
+// The load page against a simulated controller: a whole load, the question before it, a line that
+// spoils answers, a spoiled read-back and going on from its page, Cancel, an image with nothing to
+// load, the file dialog, a load without a link, and closing the window during a transfer.
 #include <QtTest>
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "present/load_texts.h"
 #include "simulated_window.h"
 #include "tests/support/hex_file.h"
+#include "ui/main/message_box.h"
 #include "ui/pages/load_page.h"
 #include "ui/pages/pmx_sheet.h"
 
@@ -55,6 +58,12 @@ class LoadPageTest : public QObject {
 
   void aLoadOfSeveralPagesEndsDoneWithTheImageInFlash();
   void aSpoiledReadBackStopsBeforeTheChecksumErase();
+  void theQuestionsCancelSendsNothing();
+  void theQuestionsEscapeAnswersCancel();
+  void aFullImageLoadsOverALineThatSpoilsTwoPercent();
+  void cancelStopsBeforeTheChecksumEraseAndTheLoadGoesOnFromItsPage();
+  void aLoadWithoutALinkIsRefusedNamingThePort();
+  void theFileFieldLooksReadOnly();
   void dataOnlyAboveTheLoadableRangeIsNothingToLoad();
   void browseReadsTheChosenFileAndForgetsARejectedOne();
   void closingDuringATransferAsksAndStopsAfterTheCommandOnTheLine();
@@ -95,10 +104,16 @@ void LoadPageTest::aLoadOfSeveralPagesEndsDoneWithTheImageInFlash() {
   image.Add(0x0000, 1024, 0x11);  // pages 0 and 1
   image.Add(0x0A10, 100, 0x5A);   // part of page 5, the rest goes out as 0xFF
   page_->ChooseFile(WriteFile(image));
+  QTRY_VERIFY_WITH_TIMEOUT(w_->state.versionRead, kWait);
   const std::size_t before = w_->controller.log().size();
 
   Child<QPushButton>("loadButton")->click();
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  QVERIFY(w_->messages.questions[0].starts_with("Загрузить программу в контроллер 0x70?"));
+  QVERIFY(w_->messages.questions[0].ends_with("\nВерсия программы контроллера: 1.03."));
   QCOMPARE(Text("phaseLabel"), QStringLiteral("Запись...."));
+  QCOMPARE(Text("stepLabel"), QStringLiteral("Страница 1 из 3"));
+  QVERIFY(Child<QPushButton>("cancelButton")->isEnabled());
   // The link is the transfer's: neither a file nor a port or search dialog may cut in.
   QVERIFY(!Child<QPushButton>("loadButton")->isEnabled());
   QVERIFY(!Child<QPushButton>("browseButton")->isEnabled());
@@ -111,6 +126,8 @@ void LoadPageTest::aLoadOfSeveralPagesEndsDoneWithTheImageInFlash() {
   QVERIFY(Child<QPushButton>("loadButton")->isEnabled());
   QVERIFY(Child<QPushButton>("browseButton")->isEnabled());
   QVERIFY(w_->menuItem(QStringLiteral("COM порт"))->isEnabled());
+  QVERIFY(!Child<QPushButton>("cancelButton")->isEnabled());
+  QVERIFY(!Child<QPushButton>("resumeButton")->isEnabled());
   const std::vector<std::uint8_t> flash = w_->controller.device().flash();
   for (const int page : {0, 1, 5}) QVERIFY2(image.PageInFlash(page, flash), qPrintable(QString::number(page)));
   QTRY_VERIFY_WITH_TIMEOUT(w_->controller.device().checksumErased(), kWait);
@@ -119,10 +136,12 @@ void LoadPageTest::aLoadOfSeveralPagesEndsDoneWithTheImageInFlash() {
   QCOMPARE(Count(requests, "flash-page"), std::size_t{3});
   QCOMPARE(Count(requests, "flash-read"), std::size_t{12});
   QVERIFY(w_->messages.texts.empty());
+  // The version is read again after the load and shown beside the one before.
+  QTRY_COMPARE_WITH_TIMEOUT(Text("stepLabel"), QStringLiteral("Версия программы: 1.03 → 1.03"), kWait);
 }
 
 void LoadPageTest::aSpoiledReadBackStopsBeforeTheChecksumErase() {
-  w_->controller.faults().add(sim::FaultRule{sim::FaultKind::BadCrc, "flash-read", 1.0, 1});
+  w_->controller.faults().add(sim::FaultRule{sim::FaultKind::BadCrc, "flash-read", 1.0, 4});
   Image image;
   image.Add(0x0200, 1024, 0x21);
   page_->ChooseFile(WriteFile(image));
@@ -130,15 +149,135 @@ void LoadPageTest::aSpoiledReadBackStopsBeforeTheChecksumErase() {
   Child<QPushButton>("loadButton")->click();
 
   QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>("loadButton")->isEnabled(), kWait);
-  QCOMPARE(w_->messages.texts, std::vector<std::string>{"Ошибка при чтении FLASH!"});
+  QCOMPARE(w_->messages.texts.size(), std::size_t{1});
+  QCOMPARE(w_->messages.texts[0],
+           std::string("Ошибка при чтении FLASH!\nЭтап: чтение, страница 1 (FLASH 0x7A00), блок 0 (0x7A00).\n"
+                       "Причина: Ошибка CRC (CMD_ReadBlock, попыток: 4).\n"
+                       "Контрольная сумма не стёрта, контроллер сохраняет прежнюю программу.\n"
+                       "Загрузку можно продолжить с этой страницы."));
   QCOMPARE(Text("percentLabel"), QStringLiteral("0 %"));
   QCOMPARE(Child<QProgressBar>("loadProgress")->value(), 0);
   QCOMPARE(Text("phaseLabel"), QStringLiteral("Чтение...."));
+  QCOMPARE(Text("stepLabel"), QStringLiteral("Страница 1 из 2, повторов: 3"));
   QTest::qWait(300);
-  const auto requests = w_->requestsSince(before);
-  QCOMPARE(Count(requests, "flash-read"), std::size_t{1});
+  auto requests = w_->requestsSince(before);
+  QCOMPARE(Count(requests, "flash-read"), std::size_t{4});
   QCOMPARE(Count(requests, "flash-erase"), std::size_t{0});
   QVERIFY(!w_->controller.device().checksumErased());
+
+  // The line is sound again: the load goes on reading from the page that failed.
+  auto* resume = Child<QPushButton>("resumeButton");
+  QCOMPARE(resume->text(), QStringLiteral("Продолжить с этой страницы"));
+  QVERIFY(resume->isEnabled());
+  const std::size_t beforeResume = w_->controller.log().size();
+  resume->click();
+  QTRY_COMPARE_WITH_TIMEOUT(Text("phaseLabel"), QStringLiteral("Выполнено"), kWait);
+  requests = w_->requestsSince(beforeResume);
+  QCOMPARE(Count(requests, "flash-block"), std::size_t{0});
+  QCOMPARE(Count(requests, "flash-read"), std::size_t{8});
+  QCOMPARE(w_->messages.texts.size(), std::size_t{1});
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  QTRY_VERIFY_WITH_TIMEOUT(w_->controller.device().checksumErased(), kWait);
+  QVERIFY(!resume->isEnabled());
+}
+
+void LoadPageTest::theQuestionsCancelSendsNothing() {
+  Image image;
+  image.Add(0x0000, 1024, 0x11);
+  image.Add(0xF000, 16, 0x22);  // left out: named in the question, no warning of its own
+  page_->ChooseFile(WriteFile(image));
+  const std::size_t before = w_->controller.log().size();
+  w_->messages.answerOk = false;
+  Child<QPushButton>("loadButton")->click();
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  QVERIFY(w_->messages.questions[0].find("Страниц для записи: 2 из 58.\n16 байт по адресам 0xF000–0xF00F") !=
+          std::string::npos);
+  QVERIFY(w_->messages.texts.empty());
+  QVERIFY(Child<QPushButton>("loadButton")->isEnabled());
+  QVERIFY(!page_->transferRunning());
+  QTest::qWait(500);
+  const auto requests = w_->requestsSince(before);
+  QCOMPARE(Count(requests, "flash-block"), std::size_t{0});
+  QCOMPARE(Count(requests, "flash-read"), std::size_t{0});
+}
+
+// The window asks through a message box; Escape there is Cancel, which the test above follows.
+void LoadPageTest::theQuestionsEscapeAnswersCancel() {
+  Image image;
+  image.Add(0x0000, 1024, 0x11);
+  page_->ChooseFile(WriteFile(image));
+  w_->messages.answerOk = false;
+  Child<QPushButton>("loadButton")->click();
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  const std::unique_ptr<QMessageBox> box = MessageBoxSink::QuestionBox(w_->messages.questions[0], w_->window.get());
+  QTimer::singleShot(0, box.get(), [&box] { QTest::keyClick(box.get(), Qt::Key_Escape); });
+  QCOMPARE(box->exec(), int(QMessageBox::Cancel));
+}
+
+void LoadPageTest::aFullImageLoadsOverALineThatSpoilsTwoPercent() {
+  w_->controller.faults().add(sim::FaultRule{sim::FaultKind::BadCrc, std::string(sim::kAnyCommand), 0.02, -1});
+  Image image;
+  image.Add(0x0000, kFlashPages * kFlashPageSize, 0x44);
+  page_->ChooseFile(WriteFile(image));
+  Child<QPushButton>("loadButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(Text("phaseLabel"), QStringLiteral("Выполнено"), 120000);
+  QVERIFY2(w_->messages.texts.empty(), w_->messages.texts.empty() ? "" : w_->messages.texts.front().c_str());
+  QVERIFY2(Text("stepLabel").contains(QStringLiteral("повторов")), qPrintable(Text("stepLabel")));
+  const std::vector<std::uint8_t> flash = w_->controller.device().flash();
+  for (int page = 0; page < kFlashPages; ++page) {
+    QVERIFY2(image.PageInFlash(page, flash), qPrintable(QString::number(page)));
+  }
+}
+
+void LoadPageTest::cancelStopsBeforeTheChecksumEraseAndTheLoadGoesOnFromItsPage() {
+  Image image;
+  image.Add(0x0000, 4 * kFlashPageSize, 0x55);
+  page_->ChooseFile(WriteFile(image));
+  Child<QPushButton>("loadButton")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Count(w_->requestsSince(0), "flash-page") >= 2, kWait);
+  Child<QPushButton>("cancelButton")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!page_->transferRunning(), kWait);
+  QCOMPARE(w_->messages.texts.size(), std::size_t{1});
+  QVERIFY2(w_->messages.texts[0].starts_with("Загрузка остановлена.\nЭтап: запись, страница "),
+           w_->messages.texts[0].c_str());
+  QVERIFY(w_->messages.texts[0].find("Контрольная сумма не стёрта") != std::string::npos);
+  const std::size_t requests = w_->controller.log().size();
+  QTest::qWait(300);
+  QCOMPARE(Count(w_->requestsSince(requests), "flash-block"), std::size_t{0});
+  QVERIFY(!w_->controller.device().checksumErased());
+  QVERIFY(Count(w_->requestsSince(0), "flash-page") < 4);
+
+  Child<QPushButton>("resumeButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(Text("phaseLabel"), QStringLiteral("Выполнено"), kWait);
+  const std::vector<std::uint8_t> flash = w_->controller.device().flash();
+  for (int page = 0; page < 4; ++page) QVERIFY2(image.PageInFlash(page, flash), qPrintable(QString::number(page)));
+}
+
+void LoadPageTest::aLoadWithoutALinkIsRefusedNamingThePort() {
+  w_.reset();
+  w_ = std::make_unique<SimulatedWindow>();
+  w_->state.portNumber = 9;  // no such port
+  w_->openWindow();
+  page_ = w_->window->sheet()->loadPage();
+  QTRY_COMPARE_WITH_TIMEOUT(w_->messages.texts.size(), std::size_t{1}, kWait);  // the port failure
+  Image image;
+  image.Add(0x0000, 16, 0x01);
+  page_->ChooseFile(WriteFile(image));
+  Child<QPushButton>("loadButton")->click();
+  QCOMPARE(w_->messages.texts.size(), std::size_t{2});
+  QVERIFY2(w_->messages.texts[1].starts_with("Загрузка невозможна: нет связи с контроллером.\n"),
+           w_->messages.texts[1].c_str());
+  QVERIFY2(w_->messages.texts[1].find("COM9") != std::string::npos, w_->messages.texts[1].c_str());
+  QVERIFY(w_->messages.questions.empty());
+  QVERIFY(!page_->transferRunning());
+  QVERIFY(Child<QPushButton>("browseButton")->isEnabled());
+  QVERIFY(w_->menuItem(QStringLiteral("COM порт"))->isEnabled());
+}
+
+void LoadPageTest::theFileFieldLooksReadOnly() {
+  auto* path = Child<QLineEdit>("pathEdit");
+  QVERIFY(path->isReadOnly());
+  QCOMPARE(path->palette().color(QPalette::Base), path->palette().color(QPalette::Window));
 }
 
 void LoadPageTest::dataOnlyAboveTheLoadableRangeIsNothingToLoad() {
@@ -222,7 +361,8 @@ void LoadPageTest::closingDuringATransferAsksAndStopsAfterTheCommandOnTheLine() 
 
   w_->messages.answerOk = false;
   w_->window->close();
-  QCOMPARE(w_->messages.questions, std::vector<std::string>{kCloseDuringTransferText});
+  QCOMPARE(w_->messages.questions.size(), std::size_t{2});  // the load's own question first
+  QCOMPARE(w_->messages.questions.back(), std::string(kCloseDuringTransferText));
   QVERIFY(w_->window->isVisible());
   QVERIFY(page_->transferRunning());
   const std::size_t blocks = Count(w_->requestsSince(0), "flash-block");
@@ -230,7 +370,7 @@ void LoadPageTest::closingDuringATransferAsksAndStopsAfterTheCommandOnTheLine() 
 
   w_->messages.answerOk = true;
   w_->window->close();
-  QCOMPARE(w_->messages.questions.size(), std::size_t{2});
+  QCOMPARE(w_->messages.questions.size(), std::size_t{3});
   QVERIFY(!w_->window->isVisible());
   QVERIFY(!w_->state.engineRunning);
   QVERIFY(!w_->state.TransferActive());

@@ -29,9 +29,15 @@ bool MessageBoxSink::askOkCancel(const std::string& text) {
     std::cerr << "kvn5412ds: " << text << " (cancelled: no one can answer)" << std::endl;
     return false;
   }
-  QMessageBox box(QMessageBox::Question, QStringLiteral("KVN5412-27ds"),
-                  QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, owner_);
-  return box.exec() == QMessageBox::Ok;
+  return QuestionBox(text, owner_)->exec() == QMessageBox::Ok;
+}
+
+std::unique_ptr<QMessageBox> MessageBoxSink::QuestionBox(const std::string& text, QWidget* owner) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("KVN5412-27ds"),
+                                           QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel,
+                                           owner);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
 }
 
 }  // namespace kvn

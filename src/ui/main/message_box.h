@@ -7,6 +7,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+class QMessageBox;
 
 #include "app/messages.h"
 
@@ -20,6 +23,9 @@ class MessageBoxSink : public MessageSink {
   void setOwner(QWidget* owner) { owner_ = owner; }
   void showMessage(const std::string& text) override;
   bool askOkCancel(const std::string& text) override;
+  // The box a question shows: OK and Cancel, with Escape and the window's close button answering
+  // Cancel.
+  static std::unique_ptr<QMessageBox> QuestionBox(const std::string& text, QWidget* owner);
 
  private:
   QPointer<QWidget> owner_;

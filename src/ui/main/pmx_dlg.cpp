@@ -85,6 +85,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
     menu_->action(kMenuPort)->setEnabled(!running);
     menu_->action(kMenuSearch)->setEnabled(!running);
   });
+  connect(this, &CPMXDlg::resultHandled, sheet_->loadPage(), &CLoadPage::MainResultHandled);
   InitStatusList();
   InitChannelList();
   InitInputList();
@@ -211,6 +212,7 @@ bool CPMXDlg::StartLinkEngine() {
   UpdateStatusView();
   tick_.Start();
   if (!engine_.Start()) return false;
+  sheet_->loadPage()->LinkStarted();
   emit engineStarted();
   return true;
 }
@@ -356,7 +358,9 @@ bool CPMXDlg::event(QEvent* event) {
   }
   if (event->type() == kPortFailedEvent) {
     ShowPortNotOpen();
-    messages_.showMessage(PortFailureText(static_cast<PortFailedEvent*>(event)->result()));
+    const std::string failure = PortFailureText(static_cast<PortFailedEvent*>(event)->result());
+    sheet_->loadPage()->LinkFailed(failure);
+    messages_.showMessage(failure);
     return true;
   }
   return QDialog::event(event);

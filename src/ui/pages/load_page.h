@@ -32,6 +32,11 @@ class CLoadPage : public QWidget, private FlashObserver {
   void StopAfterCommandInProgress() { loader_.RequestStop(); }
   // The engine has stopped: no result of a transfer under way will come.
   void EngineStopped() { loader_.Abort(); }
+  // The port did not open: a load is refused with the reason until the link starts again.
+  void LinkFailed(const std::string& reason);
+  void LinkStarted() { linkFailure_.clear(); }
+  // A result the main window has handled: a version read after a load is shown here.
+  void MainResultHandled(int code, int flag);
 
  signals:
   void transferRunningChanged(bool running);
@@ -41,6 +46,11 @@ class CLoadPage : public QWidget, private FlashObserver {
 
  private:
   void Browse();
+  void Load();
+  void ShowResume();
+  bool confirmStart(const std::string& question) override;
+  void stepChanged(const FlashStep& step) override;
+  void versionAfterLoad(const std::string& text) override;
   void phaseChanged(const std::string& label) override;
   void progressChanged(int position) override;
   void percentChanged(const std::string& text) override;
@@ -51,10 +61,14 @@ class CLoadPage : public QWidget, private FlashObserver {
   MessageSink& messages_;
   LinkEventPoster poster_{this};
   FlashLoader loader_;
+  std::string linkFailure_;  // why the port is not open; empty while the link runs
 
   QLineEdit* pathEdit_ = nullptr;
   QPushButton* browseButton_ = nullptr;
   QPushButton* loadButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* resumeButton_ = nullptr;
+  QLabel* stepLabel_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* percentLabel_ = nullptr;
   QLabel* phaseLabel_ = nullptr;

@@ -43,6 +43,8 @@ constexpr BlockSize kParameterBlocks[] = {
     {Block::Settings, 24}, {Block::Calibration, 100}, {Block::Regulation, 52}};
 
 constexpr int kFlashBase = 0x7800;
+constexpr int kFlashPages = 58;  // image offsets 0x0000..0x73FF are loaded
+constexpr int kFlashLoadableEnd = kFlashPages * 512;
 constexpr milliseconds kLogWait{30000};  // generous: the machine may be loaded
 
 std::vector<std::uint8_t> UsedBytes(sim::Simulator& simulator, const BlockSize& block) {
@@ -267,12 +269,28 @@ TEST_F(KvnctlTest, FlashWritesEveryDataPageReadsItBackAndErasesTheChecksum) {
   for (const int page : {0, 1, 5}) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 3U);
   EXPECT_EQ(CountRequests(*simulator, "flash-read"), 12U);
-  // kvnctl is done when the erase goes out; the device acts on it a moment later.
-  EXPECT_TRUE(simulator->log().waitUntil(
-      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
-      std::chrono::seconds(5)));
+  // kvnctl waits for the version read after the erase: the device has acted on the erase by then.
   EXPECT_TRUE(simulator->device().checksumErased());
-  EXPECT_EQ(result.out, "flash: 3 pages written and verified, checksum erase sent\n");
+  const auto log = simulator->log().entries();
+  const auto erase = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.command == "flash-erase"; });
+  ASSERT_NE(erase, log.end());
+  EXPECT_NE(std::find_if(erase, log.end(), [](const auto& e) { return e.command == "read-version"; }), log.end());
+  // The version is read before the load and again after it.
+  EXPECT_EQ(result.out,
+            "flash: 3 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
+  // Progress lines on stderr (not a terminal): each phase goes up from 0 %, never back.
+  std::istringstream lines(result.err);
+  std::vector<std::string> reading;
+  int last = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("flash: Чтение.... ")) continue;
+    reading.push_back(line);
+    const int percent = std::stoi(line.substr(std::string("flash: Чтение.... ").size()));
+    EXPECT_GE(percent, last) << result.err;
+    last = percent;
+  }
+  ASSERT_FALSE(reading.empty()) << result.err;
+  EXPECT_EQ(reading.front(), "flash: Чтение.... 0%");
 }
 
 TEST_F(KvnctlTest, FlashSaysWhichBytesOfTheFileItLeftOutAndWhereAFileIsWrong) {
@@ -287,7 +305,7 @@ TEST_F(KvnctlTest, FlashSaysWhichBytesOfTheFileItLeftOutAndWhereAFileIsWrong) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out,
             "flash: 1 page written and verified (512 bytes at 0xF000–0xF1FF not loaded: only 0x0000–0x73FF "
-            "is), checksum erase sent\n");
+            "is), checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
   EXPECT_EQ(CountRequests(*simulator, "flash-page"), 1U);
 
   std::ofstream(Path("wrong.hex")) << ":020000040000FA\n:0100000011EE\n:0100010011EE\n:00000001FF\n";
@@ -313,6 +331,47 @@ TEST_F(KvnctlTest, FlashReadBackFaultExitsOneAndKeepsTheChecksum) {
   EXPECT_FALSE(simulator->device().checksumErased());
 }
 
+TEST_F(KvnctlTest, AFullImageLoadsOverALineThatSpoilsTwoPercentOfTheAnswers) {
+  const auto simulator = StartSimulator();
+  simulator->faults().add(FaultRule{FaultKind::BadCrc, std::string(sim::kAnyCommand), 0.02});
+  TestImage image;
+  image.Add(0x0000, kFlashLoadableEnd, 0x61);
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  const ChildResult result = Run(On(*simulator, {"flash", file}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("flash: 58 pages written and verified (")) << result.out;
+  EXPECT_NE(result.out.find(" retr"), std::string::npos) << "the line spoiled nothing: " << result.out;
+  const std::vector<std::uint8_t> flash = simulator->device().flash();
+  for (int page = 0; page < kFlashPages; ++page) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
+}
+
+// At 20 % a load may fail; its message names the page, and --from-page goes on from there.
+TEST_F(KvnctlTest, AFailedFlashGoesOnFromThePageItNames) {
+  const auto simulator = StartSimulator();
+  simulator->faults().add(FaultRule{FaultKind::BadCrc, std::string(sim::kAnyCommand), 0.2});
+  simulator->faults().add(FaultRule{FaultKind::Silence, std::string(sim::kAnyCommand), 0.05});
+  TestImage image;
+  image.Add(0x0000, 6 * 512, 0x71);
+  const std::string file = Path("firmware.hex");
+  WriteHexFile(file, image.records);
+
+  ChildResult result = Run(On(*simulator, {"flash", file}));
+  for (int runs = 0; result.exitCode != 0 && runs < 10; ++runs) {
+    const std::string marker = "--from-page ";
+    const std::size_t at = result.err.rfind(marker);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Контрольная сумма не стёрта"), std::string::npos) << result.err;
+    EXPECT_FALSE(simulator->device().checksumErased());
+    const std::string page = result.err.substr(at + marker.size(), result.err.find('\n', at) - at - marker.size());
+    result = Run(On(*simulator, {"flash", "--from-page", page, file}));
+  }
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::uint8_t> flash = simulator->device().flash();
+  for (int page = 0; page < 6; ++page) EXPECT_TRUE(image.PageEqualsFlash(page, flash)) << "page " << page;
+}
+
 TEST_F(KvnctlTest, CtrlCStopsTheFlashAfterTheCommandInProgress) {
   const auto simulator = StartSimulator();
   TestImage image;
@@ -327,6 +386,8 @@ TEST_F(KvnctlTest, CtrlCStopsTheFlashAfterTheCommandInProgress) {
   const ChildResult result = flash.Wait();
   EXPECT_EQ(result.exitCode, 130) << result.err;
   EXPECT_NE(result.err.find("flash stopped by Ctrl+C: phase"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Контрольная сумма не стёрта, контроллер сохраняет прежнюю программу."), std::string::npos)
+      << result.err;
   EXPECT_LT(CountRequests(*simulator, "flash-page"), 16U);
   EXPECT_FALSE(simulator->device().checksumErased());
 }
@@ -727,7 +788,8 @@ TEST_F(KvnctlTcpTest, BackupRestoreAndFlashGiveTheSameResultsAsOverASerialLine) 
   ASSERT_EQ(flash.exitCode, 0) << flash.err;
   for (const int page : {0, 1}) EXPECT_TRUE(image.PageEqualsFlash(page, target->device().flash())) << page;
   EXPECT_TRUE(target->device().checksumErased());
-  EXPECT_EQ(flash.out, "flash: 2 pages written and verified, checksum erase sent\n");
+  EXPECT_EQ(flash.out,
+            "flash: 2 pages written and verified, checksum erase sent\nflash: Версия программы: 1.03 → 1.03\n");
 }
 
 TEST_F(KvnctlTcpTest, ALinkThatCannotConnectExitsThreeWithItsReason) {
@@ -772,7 +834,9 @@ TEST_F(KvnctlTcpTest, AConnectionClosedMidFlashStopsTheLoadWithItsMessage) {
   simulator->stop();
   const ChildResult result = flash.Wait();
   EXPECT_EQ(result.exitCode, 3) << result.err;
-  EXPECT_NE(result.err.find("kvnctl: Ошибка при загрузке файла! "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("kvnctl: Ошибка при загрузке файла!\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Контрольная сумма не стёрта, контроллер сохраняет прежнюю программу."), std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find(": no answer (port " + simulator->devicePath() + ", address 0x70, 19200 baud); phase "),
             std::string::npos)
       << result.err;

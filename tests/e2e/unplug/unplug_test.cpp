@@ -55,6 +55,7 @@ long long EngineThreadCpuNs() {
 
 struct Shown : FlashObserver {
   std::vector<std::string> messages;
+  bool confirmStart(const std::string&) override { return true; }
   void phaseChanged(const std::string&) override {}
   void progressChanged(int) override {}
   void percentChanged(const std::string&) override {}
@@ -181,7 +182,9 @@ TEST_F(UnplugTest, ALoadThatLosesTheLineWhileWritingStopsWithItsMessage) {
     if (result == Post{CMD_WriteBlock, 1} && ++blocksWritten == 3) sim->stop();
   });
   EXPECT_EQ(blocksWritten, 3);
-  EXPECT_EQ(shown.messages, std::vector<std::string>{"Ошибка при загрузке файла!"});
+  ASSERT_EQ(shown.messages.size(), 1u);
+  EXPECT_EQ(shown.messages[0].substr(0, shown.messages[0].find('\n')), "Ошибка при загрузке файла!");
+  EXPECT_NE(shown.messages[0].find("Нет ответа (CMD_WriteBlock, попыток: 4)"), std::string::npos) << shown.messages[0];
   EXPECT_FALSE(state.TransferActive());
   ExpectFailingQuietly();
   ExpectPollingAfterRestart();
@@ -194,7 +197,9 @@ TEST_F(UnplugTest, ALoadThatLosesTheLineWhileReadingBackStopsWithItsMessage) {
     if (result == Post{CMD_ReadBlock, 1} && ++blocksRead == 1) sim->stop();
   });
   EXPECT_EQ(blocksRead, 1);
-  EXPECT_EQ(shown.messages, std::vector<std::string>{"Ошибка при чтении FLASH!"});
+  ASSERT_EQ(shown.messages.size(), 1u);
+  EXPECT_EQ(shown.messages[0].substr(0, shown.messages[0].find('\n')), "Ошибка при чтении FLASH!");
+  EXPECT_NE(shown.messages[0].find("Нет ответа (CMD_ReadBlock, попыток: 4)"), std::string::npos) << shown.messages[0];
   EXPECT_FALSE(state.TransferActive());
   ExpectFailingQuietly();
   ExpectPollingAfterRestart();

@@ -355,7 +355,9 @@ TEST_F(EngineTest, AFlashCommandWithoutAnAnswerTellsTheLoadReceiverThenTakesTheF
   Tick(25);
   EXPECT_EQ(loadWnd.take(), (std::vector<Post>{{CMD_WritePage, 0}}));
   EXPECT_EQ(mainWnd.take(), (std::vector<Post>{{CMD_WritePage, 0}, {CMD_ErrorSIO, CMD_WritePage}}));
-  EXPECT_EQ(state.DelayTicks(), 100);
+  // The load places the command again at once: a second's pause per retry would stretch a load
+  // over a noisy line.
+  EXPECT_EQ(state.DelayTicks(), 10);
 }
 
 TEST_F(EngineTest, TheNameReadReportsOnlyToTheSearchReceiverAndNeverFails) {

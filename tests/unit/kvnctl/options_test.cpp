@@ -48,6 +48,8 @@ TEST(Options, EachCommandTakesItsArgumentAndOptions) {
   EXPECT_EQ(Accepted({"read", "regulation", "--json"}).block, BlockChoice::Regulation);
   EXPECT_EQ(Accepted({"backup", "station 7.sav"}).file, "station 7.sav");
   EXPECT_EQ(Accepted({"flash", "firmware.hex"}).command, Command::Flash);
+  EXPECT_EQ(Accepted({"flash", "firmware.hex"}).fromPage, 0);
+  EXPECT_EQ(Accepted({"flash", "--from-page", "57", "firmware.hex"}).fromPage, 57);
   EXPECT_EQ(Accepted({"search", "--from", "0xFD"}).from, 0xFD);
   EXPECT_FALSE(Accepted({"search"}).from);
   EXPECT_EQ(Accepted({"reset-alarms"}).command, Command::ResetAlarms);
@@ -107,6 +109,10 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"--port", "rtutcp://::1:4001", "status"},
        "--port rtutcp://::1:4001: an IPv6 address goes in brackets: rtutcp://[::1]:PORT"},
       {{"status", "--from", "70"}, "status does not take --from"},
+      {{"status", "--from-page", "3"}, "status does not take --from-page"},
+      {{"flash", "f.hex", "--from-page", "58"}, "--from-page needs an image page, 0 to 57"},
+      {{"flash", "f.hex", "--from-page", "-1"}, "--from-page needs an image page, 0 to 57"},
+      {{"flash", "f.hex", "--from-page", "0x3"}, "--from-page needs an image page, 0 to 57"},
       {{"backup", "copy.sav", "--json"}, "backup does not take --json"},
       {{"status", "--force"}, "status does not take --force"},
       {{"read", "everything"}, "read takes settings, calibration, regulation or version"},
