@@ -173,9 +173,13 @@ void CPMXDlg::BuildPollLine() {
   replyCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(164, 430, 36, 12));
   replyCounter_->setObjectName(QStringLiteral("replyCounter"));
   PaintLabel(*replyCounter_, kReplyCounterColours);
+  replyCounter_->setToolTip(QString::fromUtf8(kReplyCounterTip));
   linkErrorCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(206, 430, 36, 12));
   linkErrorCounter_->setObjectName(QStringLiteral("linkErrorCounter"));
-  PaintLabel(*linkErrorCounter_, kLinkErrorCounterColours);
+  linkErrorCounter_->setToolTip(QString::fromUtf8(kLinkErrorCounterTip));
+  PaintLabel(*linkErrorCounter_, LinkErrorCounterColours(linkErrorCount_));
+  failureReason_ = AddLabel("", du_.rect(248, 430, 390, 12));
+  failureReason_->setObjectName(QStringLiteral("failureReason"));
 
   auto* help = new QPushButton(QStringLiteral("&Помощь"), client_);
   help->setObjectName(QStringLiteral("helpButton"));
@@ -209,6 +213,7 @@ void CPMXDlg::InitInputList() {
 bool CPMXDlg::StartLinkEngine() {
   statusShown_ = false;
   UpdateStatusView();
+  ShowFailureReason({});
   tick_.Start();
   if (!engine_.Start()) return false;
   emit engineStarted();
@@ -315,7 +320,12 @@ void CPMXDlg::OpenMonitor() {
 }
 
 void CPMXDlg::ShowParameterFile() {
-  setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath)));
+  setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath, simulated_)));
+}
+
+void CPMXDlg::MarkSimulated() {
+  simulated_ = true;
+  ShowParameterFile();
 }
 
 void CPMXDlg::ShowAbout() {
@@ -366,10 +376,21 @@ void CPMXDlg::OnLinkResult(int code, int flag) {
   const ResultReaction reaction = ReactToResult(code, flag);
   if (reaction.label != nullptr) ShowCommand(code, reaction.label);
   DoResultWork(reaction.work);
-  if (reaction.countReply) CountReply();
+  if (reaction.countReply) {
+    CountReply();
+    ShowFailureReason({});
+  }
   if (reaction.countLinkError) {
     CountLinkError();
+    ShowFailureReason(PollFailureText(static_cast<AnswerFault>(state_.lastFailureFault.load()),
+                                      state_.lastFailureDetail, state_.deviceAddress, state_.portNumber));
     trends_->OnLinkError();
+  }
+  // Readings of a controller that has stopped answering are not shown as its present state; they
+  // come back with the next good status read.
+  if (reaction.readingsLost && statusShown_) {
+    statusShown_ = false;
+    UpdateStatusView();
   }
   emit resultHandled(code, flag);
 }
@@ -381,10 +402,11 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       state_.CopyBlock(state_.statusRx, state_.statusCopy);
       statusShown_ = true;
       UpdateStatusView();
-      trends_->OnStatusRead(state_.statusCopy, state_.calibrationCopy);
+      trends_->OnStatusRead(state_.statusCopy, calibrationShown_ ? &state_.calibrationCopy : nullptr);
       break;
     case ResultWork::Calibration:
       state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);
+      calibrationShown_ = true;
       sheet_->calibratePage()->RefreshFromBlock();
       break;
     case ResultWork::Settings:
@@ -413,6 +435,7 @@ void CPMXDlg::ShowCommand(int code, const char* name) {
 // Until another port is chosen nothing is polled; the label says so instead of keeping the last
 // command shown.
 void CPMXDlg::ShowPortNotOpen() {
+  ShowFailureReason({});
   ShowText(*commandLabel_, QString::fromUtf8(kPortNotOpenText));
   PaintLabel(*commandLabel_, CommandLabelColours(CMD_ErrorSIO));
 }
@@ -421,6 +444,12 @@ void CPMXDlg::CountReply() { ShowText(*replyCounter_, QString::number(++replyCou
 
 void CPMXDlg::CountLinkError() {
   ShowText(*linkErrorCounter_, QString::number(++linkErrorCount_));
+  PaintLabel(*linkErrorCounter_, LinkErrorCounterColours(linkErrorCount_));
+}
+
+void CPMXDlg::ShowFailureReason(const std::string& reason) {
+  ShowText(*failureReason_, QString::fromStdString(reason));
+  PaintLabel(*failureReason_, PollFailureColours(!reason.empty()));
 }
 
 void CPMXDlg::UpdateStatusView() {

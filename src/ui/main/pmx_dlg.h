@@ -44,6 +44,9 @@ class CPMXDlg : public QDialog {
   // ends there, since its results will not come.
   void StopLinkEngine();
 
+  // The controller is the built-in simulator: the title says so.
+  void MarkSimulated();
+
   CPMXSheet* sheet() const { return sheet_; }
   // The trend history and the status log, fed by every status read the window copies.
   TrendRecorder* trends() const { return trends_; }
@@ -93,6 +96,7 @@ class CPMXDlg : public QDialog {
   void ShowCommand(int code, const char* name);
   void CountReply();
   void CountLinkError();
+  void ShowFailureReason(const std::string& reason);
   void UpdateStatusView();
   void ShowNoReadings();
   void ShowPortNotOpen();
@@ -125,13 +129,17 @@ class CPMXDlg : public QDialog {
   QLabel* commandLabel_ = nullptr;
   QLabel* replyCounter_ = nullptr;
   QLabel* linkErrorCounter_ = nullptr;
+  QLabel* failureReason_ = nullptr;  // why the last exchange failed, until the next good one
   QFrame* divider_ = nullptr;
   QFrame* pollDivider_ = nullptr;
 
   int replyCount_ = 0;
   int linkErrorCount_ = 0;
   int shownCommand_ = 0;
+  bool simulated_ = false;
   bool statusShown_ = false;  // a good status read since the engine started
+  // The calibration copy holds a block read from a controller, not only a file's or zeros.
+  bool calibrationShown_ = false;
   // What the status and input lists were last built from; none while they show no readings.
   struct ShownReadings {
     StatusBlock status;
