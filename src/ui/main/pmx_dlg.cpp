@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cstring>
@@ -88,7 +92,14 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   InitStatusList();
   InitChannelList();
   InitInputList();
-  new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_);
+  const QSize templateSize = sizeHint();
+  new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_,
+                   sheetArea_);
+  // A laptop screen shorter than the template, with its panel, gets a window that fits it.
+  if (const QScreen* shown = screen()) {
+    const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    resize(OpeningSize(templateSize, minimumSizeHint(), shown->availableGeometry().size() - titleBar));
+  }
   replyCounter_->setText(QStringLiteral("0"));
   linkErrorCounter_->setText(QStringLiteral("0"));
 
@@ -187,12 +198,23 @@ void CPMXDlg::BuildPollLine() {
   connect(help, &QPushButton::clicked, this, [this] { files_.OpenManual(); });
 }
 
+// The sheet keeps its own size in an area that scrolls once the window is shorter than the sheet.
+// The area reaches a scroll bar's width left of the sheet, which sits at its right: a scroll bar
+// that appears takes that strip and hides nothing of the sheet.
 void CPMXDlg::PlaceSheet() {
   sheet_ = new CPMXSheet(state_, messages_, du_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
   const QSize natural = sheet_->sizeHint();
-  sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
-                      natural.height());
+  sheet_->resize(natural);
+  sheetArea_ = new QScrollArea(client_);
+  sheetArea_->setObjectName(QStringLiteral("sheetArea"));
+  sheetArea_->setFrameShape(QFrame::NoFrame);
+  sheetArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sheetArea_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  sheetArea_->setWidget(sheet_);
+  const int scrollBar = sheetArea_->verticalScrollBar()->sizeHint().width();
+  const int width = natural.width() + scrollBar;
+  sheetArea_->setGeometry(client_->width() - width - kSheetRightGap, 0, width, natural.height());
 }
 
 void CPMXDlg::InitStatusList() { statusList_->setUp(WithoutReadings(StatusRows(state_.statusCopy))); }
@@ -252,7 +274,7 @@ void CPMXDlg::mousePressEvent(QMouseEvent* event) {
   // Labels, frames and the group box let clicks through to the window, as static controls do;
   // the lists keep theirs, and the sheet's pages have menus of their own.
   const QPoint inClient = client_->mapFrom(this, event->position().toPoint());
-  if (event->button() == Qt::RightButton && !sheet_->geometry().contains(inClient)) {
+  if (event->button() == Qt::RightButton && !sheetArea_->geometry().contains(inClient)) {
     menu_->filePopup()->popup(event->globalPosition().toPoint());
   }
   QDialog::mousePressEvent(event);

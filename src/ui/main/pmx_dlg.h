@@ -21,6 +21,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 
 namespace kvn {
 
@@ -120,6 +121,7 @@ class CPMXDlg : public QDialog {
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
+  QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;
   ReportList* channelList_ = nullptr;
   ReportList* inputList_ = nullptr;
