@@ -10,6 +10,7 @@
 #include "app/build_info.h"
 #include "app/startup.h"
 #include "link/link_state.h"
+#include "present/format.h"
 #include "ui/main/message_box.h"
 #include "ui/main/pmx_dlg.h"
 #include "ui/main/qt_translation.h"
@@ -26,25 +27,34 @@ constexpr std::chrono::seconds kScreenshotTimeout{15};
 // lines at the default poll.
 constexpr int kTrendScreenshotReads = 8;
 
-constexpr const char* kUsage =
-    "Usage: kvn5412ds [OPTIONS] [ADDRESS [PORT]]\n"
-    "Service tool for the KVN5412-27ds pump-station controller (MODBUS RTU master).\n"
-    "\n"
-    "  ADDRESS            bus address of the controller in hexadecimal digits (default 70)\n"
-    "  PORT               number n of the serial port COMn, 1 to 10 (default 1); COMn is the\n"
-    "                     device named by $KVN_COMn, else the n-th serial device present\n"
-    "\n"
-    "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
-    "  --monitor          open the traffic monitor with the window (--screenshot then pictures\n"
-    "                     the monitor)\n"
-    "  --screenshot FILE  save the window as PNG once every block has been read, then exit;\n"
-    "                     with --trends, the trends window a few status reads later\n"
-    "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
-    "  --trends           open the trends window with the main window\n"
-    "  --help             show this text and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "The parameter file KVN5412-27d.sav is read from (or created in) the current folder.\n";
+// The defaults are what the window would use now: those of the parameter file in the current
+// folder, or those a new one is created with.
+std::string UsageText(const kvn::StartDefaults& defaults) {
+  const std::string from = defaults.fromFile ? "from KVN5412-27d.sav in this folder"
+                                             : "as a new KVN5412-27d.sav will have it";
+  return "Usage: kvn5412ds [OPTIONS] [ADDRESS [PORT]]\n"
+         "Service tool for the KVN5412-27ds pump-station controller (MODBUS RTU master).\n"
+         "\n"
+         "  ADDRESS            bus address of the controller in hexadecimal digits, 1 to F7\n"
+         "                     (default " + kvn::Sprintf("%X", unsigned{defaults.address}) + ", " + from + ")\n"
+         "  PORT               number n of the serial port COMn, 1 to 10\n"
+         "                     (default " + std::to_string(defaults.portNumber) + ", " + from + ");\n"
+         "                     COMn is the device named by $KVN_COMn, else the n-th serial device present\n"
+         "The baud rate (" + std::to_string(defaults.baud) + ", " + from + ") and the poll interval\n"
+         "come from the parameter file; the port dialog sets them.\n"
+         "\n"
+         "  --simulate         talk to a simulated controller on a pseudo-terminal instead\n"
+         "  --monitor          open the traffic monitor with the window (--screenshot then pictures\n"
+         "                     the monitor)\n"
+         "  --screenshot FILE  save the window as PNG once every block has been read, then exit;\n"
+         "                     with --trends, the trends window a few status reads later\n"
+         "  --tab N            show tab N of the parameter sheet, 1 to 4 in the sheet's order\n"
+         "  --trends           open the trends window with the main window\n"
+         "  --help             show this text and exit\n"
+         "  --version          show the version and exit\n"
+         "\n"
+         "The parameter file KVN5412-27d.sav is read from (or created in) the current folder.\n";
+}
 
 std::vector<std::string> Arguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -64,12 +74,16 @@ std::optional<int> ExitEarly(const kvn::ToolOptions& options) {
     return 2;
   }
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << UsageText(kvn::ReadStartDefaults());
     return 0;
   }
   if (options.version) {
     std::cout << "kvn5412ds " << kvn::kToolVersion << std::endl;
     return 0;
+  }
+  if (const auto error = kvn::CommandLineError(options.arguments)) {
+    std::cerr << "kvn5412ds: " << *error << " (see --help)" << std::endl;
+    return 2;
   }
   return std::nullopt;
 }
@@ -104,6 +118,7 @@ int main(int argc, char* argv[]) {
 
   kvn::CPMXDlg window(state, messages);
   messages.setOwner(&window);
+  if (options.simulate) window.MarkSimulated();
   if (options.tab) window.sheet()->setCurrentIndex(*options.tab - 1);
   if (options.trends) window.trends()->ShowTrends();
   if (options.monitor) window.OpenMonitor();

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "app/hex_to_word.h"
@@ -56,7 +57,59 @@ bool IsTabNumber(const std::string& text) {
   return text.size() == 1 && text[0] >= '1' && text[0] <= '4';
 }
 
+bool AllOf(const std::string& text, bool (*digit)(char)) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), digit);
+}
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned DigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>(std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
+}
+
+// The digits' value, or one past `limit` once it is exceeded.
+unsigned DigitsValue(const std::string& digits, unsigned base, unsigned limit) {
+  unsigned value = 0;
+  for (const char c : digits) {
+    value = value * base + DigitValue(c);
+    if (value > limit) return limit + 1;
+  }
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::string> CommandLineError(const std::vector<std::string>& arguments) {
+  if (!arguments.empty()) {
+    const std::string& address = arguments[0];
+    if (!AllOf(address, IsHexDigit) || address.size() > kMaxTokenLength) {
+      return "ADDRESS " + address + ": give the bus address in hexadecimal digits without 0x, 1 to F7";
+    }
+    const unsigned value = DigitsValue(address, 16, kHighestControllerAddress);
+    if (value == 0) return "ADDRESS " + address + " is the broadcast address, which no controller answers; give 1 to F7";
+    if (value > kHighestControllerAddress) {
+      return "ADDRESS " + address + " is above F7, the highest controller address; give 1 to F7";
+    }
+  }
+  if (arguments.size() > 1) {
+    const std::string& port = arguments[1];
+    const bool digits = AllOf(port, IsDecimalDigit) && port.size() <= kMaxTokenLength;
+    const unsigned value = digits ? DigitsValue(port, 10, kHighestPortNumber) : 0;
+    if (value < 1 || value > static_cast<unsigned>(kHighestPortNumber)) {
+      return "PORT " + port + ": give the number n of COMn, 1 to 10";
+    }
+  }
+  if (arguments.size() > 2) return "unexpected argument " + arguments[2] + " after ADDRESS and PORT";
+  return std::nullopt;
+}
+
+StartDefaults ReadStartDefaults() {
+  LinkState state;
+  SetInitialValues(state);
+  const bool fromFile = ReadParameterFile(std::string(kDefaultParamFile), state).fault == FileFault::None;
+  return {state.deviceAddress, state.portNumber, state.baudIndex == 0 ? 9600 : 19200, fromFile};
+}
 
 ToolOptions ParseToolOptions(const std::vector<std::string>& args) {
   ToolOptions options;

@@ -33,6 +33,26 @@ struct ToolOptions {
 // a value consumes the next element.
 ToolOptions ParseToolOptions(const std::vector<std::string>& args);
 
+// What the command line's address and port may be, as kvnctl takes them: a controller answers at
+// 1..F7 (0 is the broadcast), and the ports are COM1..COM10.
+inline constexpr unsigned kHighestControllerAddress = 0xF7;
+inline constexpr int kHighestPortNumber = 10;
+
+// Why the arguments (ToolOptions::arguments) cannot be used, naming the argument and its range;
+// nothing when they can: an address of hexadecimal digits 1..F7, then a port number 1..10.
+std::optional<std::string> CommandLineError(const std::vector<std::string>& arguments);
+
+// The address, port and baud rate the window starts with when the command line gives none: those
+// of the default parameter file in the current folder, else the start values of a new file.
+// Nothing is created.
+struct StartDefaults {
+  std::uint8_t address;
+  int portNumber;
+  int baud;
+  bool fromFile;  // the file exists and was read
+};
+StartDefaults ReadStartDefaults();
+
 // Sets the initial values, loads the default parameter file (creating it when missing), then lets
 // the first argument set deviceAddress (hexadecimal, low 8 bits) and the second portNumber
 // (decimal, limited to 1..10). Unusable arguments are never reported. args: argv after the program

@@ -36,7 +36,7 @@ int RunLog(const Context& context) {
   try {
     ForEachStatusRead(context, RunLimits{TimeLimit(context.options), kFailuresInARow, true}, true, [&] {
       const TrendSample sample =
-          TrendSampleOf(context.state.statusCopy, context.state.calibrationCopy, NowMs());
+          TrendSampleOf(context.state.statusCopy, &context.state.calibrationCopy, NowMs());
       if (!log.Write(sample, why))
         throw CommandFailure(kExitUsage, "cannot write " + log.path() + ": " + why.message());
       return true;

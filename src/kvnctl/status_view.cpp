@@ -14,6 +14,8 @@
 #include "present/input_rows.h"
 #include "present/list_view.h"
 #include "present/outputs.h"
+#include "present/regulation_roles.h"
+#include "present/roles.h"
 #include "present/status_rows.h"
 #include "present/version_text.h"
 
@@ -73,6 +75,54 @@ Json RowsJson(const std::vector<ListRow>& rows) {
   return list;
 }
 
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// The status list's rows with named fields beside the cells: a bit row gives its number, name and
+// value; a value row its name and value (a number, or the drive state's name); a heading its name.
+Json StatusRowsJson(const StatusBlock& status) {
+  Json list = RowsJson(StatusRows(status));
+  for (Json& row : list) {
+    const std::string description = Trimmed(row["cells"][0].get<std::string>());
+    const std::size_t digits = description.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string::npos) {
+      row["bit"] = std::stoi(description.substr(0, digits));
+      row["name"] = Trimmed(description.substr(digits));
+    } else {
+      row["name"] = description;
+    }
+    const std::string value = Trimmed(row["cells"][1].get<std::string>());
+    if (!row["values"][1].is_null()) {
+      row["value"] = row["values"][1];
+    } else if (!value.empty()) {
+      row["value"] = value;
+    }
+  }
+  return list;
+}
+
+// The channel list's rows with named fields: the list's number, the role (of a measuring channel
+// from the regulation block, "Выход n" for an output's voltage), the value the controller reports,
+// its unit where the tool knows it, and the current the mA cell shows (null for the outputs).
+Json ChannelRowsJson(const StatusSnapshot& snapshot) {
+  Json list = RowsJson(ChannelRows(snapshot.status, snapshot.regulation, snapshot.calibration, ListFill::Refresh));
+  const std::vector<std::string> roles = AnalogRoleItems();
+  for (int r = 0; r < static_cast<int>(list.size()); ++r) {
+    Json& row = list[static_cast<std::size_t>(r)];
+    const bool output = r >= kAnalogChannelCount;
+    row["channel"] = r + 1;
+    row["role"] = output ? Sprintf("Выход %d", r - kAnalogChannelCount + 1)
+                         : roles[static_cast<std::size_t>(AnalogRoleItem(snapshot.regulation.analogRoles[r]))];
+    row["value"] = snapshot.status.measurements[r].value;
+    row["unit"] = output ? Json("mV") : Json(nullptr);
+    row["mA"] = output ? Json(nullptr) : row["values"][4];
+  }
+  return list;
+}
+
 std::size_t DisplayWidth(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -123,9 +173,8 @@ Json StatusJson(const StatusSnapshot& snapshot) {
       {"alarm",
        Json{{"active", AlarmActive(status)}, {"code", status.alarmCode}, {"text", AlarmText(status)}}},
       {"outputs", outputs},
-      {"status", RowsJson(StatusRows(status))},
-      {"channels",
-       RowsJson(ChannelRows(status, snapshot.regulation, snapshot.calibration, ListFill::Refresh))},
+      {"status", StatusRowsJson(status)},
+      {"channels", ChannelRowsJson(snapshot)},
       {"inputs", RowsJson(InputRows(status, snapshot.regulation, ListFill::Refresh))},
   };
 }

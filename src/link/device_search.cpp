@@ -10,7 +10,8 @@ constexpr std::uint8_t kFirstUnicastAddress = 0x01;
 }  // namespace
 
 DeviceSearch::DeviceSearch(LinkState& state)
-    : state_(state), savedAddress_(state.deviceAddress.load()), startAddress_(savedAddress_) {}
+    : state_(state), savedAddress_(state.deviceAddress.load()), lastGoodAddress_(savedAddress_),
+      startAddress_(savedAddress_), probe_(savedAddress_) {}
 
 bool DeviceSearch::Start() {
   std::uint8_t first = startAddress_;
@@ -22,6 +23,7 @@ bool DeviceSearch::Start() {
   }
   resumeAfterFound_ = false;
   scanning_ = true;
+  probe_ = first;
   wrapped_ = false;
   firstProbe_ = first;
   return true;
@@ -32,6 +34,7 @@ SearchStep DeviceSearch::OnResult(int code, int flag) {
   const std::uint8_t address = state_.deviceAddress.load();
   if (flag == 1) {
     startAddress_ = address;
+    lastGoodAddress_ = address;
     resumeAfterFound_ = true;
     scanning_ = false;
     return SearchStep::Found;
@@ -42,9 +45,12 @@ SearchStep DeviceSearch::OnResult(int code, int flag) {
     wrapped_ = true;
   }
   if ((address == kLastAddress && !wholeBus_) || (wrapped_ && next >= firstProbe_)) {
+    // Nothing answered: the link goes back to an address that answered, not to the last one probed.
     scanning_ = false;
+    state_.deviceAddress = lastGoodAddress_;
     return SearchStep::Exhausted;
   }
+  probe_ = next;
   state_.deviceAddress = next;
   state_.PlaceCommand(CMD_ReadName);
   return SearchStep::Probing;

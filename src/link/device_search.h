@@ -14,7 +14,8 @@ enum class SearchStep {
   Ignored,    // not a probe result, or no scan runs
   Probing,    // no device there: the next address is being probed
   Found,      // the device at probeAddress() has the model name
-  Exhausted,  // nothing answered up to 0xFF, or all round the bus
+  Exhausted,  // nothing answered up to 0xFF, or all round the bus; deviceAddress is back at the
+              // device an earlier scan found, else where it was when the search was made
 };
 
 class DeviceSearch {
@@ -34,19 +35,22 @@ class DeviceSearch {
   // A result for the search receiver.
   SearchStep OnResult(int code, int flag);
   bool scanning() const { return scanning_; }
-  std::uint8_t probeAddress() const { return state_.deviceAddress.load(); }
+  // The address under test, or the last one tested once a scan has ended.
+  std::uint8_t probeAddress() const { return probe_; }
   // Ends the search and puts deviceAddress back; a probe still under way is ignored.
   void Cancel();
 
  private:
   LinkState& state_;
   const std::uint8_t savedAddress_;
+  std::uint8_t lastGoodAddress_;  // where an exhausted scan leaves deviceAddress
   std::uint8_t startAddress_;
   bool resumeAfterFound_ = false;
   bool scanning_ = false;
   bool wholeBus_ = false;
   bool wrapped_ = false;
   std::uint8_t firstProbe_ = 0;
+  std::uint8_t probe_ = 0;
 };
 
 }  // namespace kvn

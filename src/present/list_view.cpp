@@ -38,6 +38,16 @@ std::vector<int> ShareGrowth(int extra, const std::vector<int>& wanted) {
   return shares;
 }
 
+std::vector<int> ShareShrink(int lacking, const std::vector<int>& room) {
+  std::vector<int> shares(room.size(), 0);
+  if (shares.empty() || lacking <= 0) return shares;
+  int total = 0;
+  for (const int r : room) total += std::max(r, 0);
+  shares = ShareGrowth(std::min(lacking, total), room);
+  for (int& share : shares) share = -share;
+  return shares;
+}
+
 std::vector<int> FitColumnWidths(const std::vector<int>& ruleWidths, const std::vector<int>& neededWidths,
                                  int available) {
   std::vector<int> widths(ruleWidths.size());

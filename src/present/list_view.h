@@ -37,6 +37,10 @@ std::vector<ListRow> WithoutReadings(std::vector<ListRow> rows);
 // list takes no more than it wants (the height that shows all its rows); the others share its
 // part. What no list wants goes to the last.
 std::vector<int> ShareGrowth(int extra, const std::vector<int>& wanted);
+// How the same lists give up the height a window shorter than its initial size lacks: in equal
+// parts, none below its smallest useful height (room: what it can give); the others give its part.
+// The shares are negative; what the lists cannot give stays untaken.
+std::vector<int> ShareShrink(int lacking, const std::vector<int>& room);
 
 std::vector<int> FitColumnWidths(const std::vector<int>& ruleWidths, const std::vector<int>& neededWidths,
                                  int available);

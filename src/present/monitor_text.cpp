@@ -153,6 +153,15 @@ std::string MonitorStatusText(std::size_t rows, std::uint64_t dropped) {
   return text;
 }
 
+std::string TextFilePath(std::string_view path) {
+  const std::size_t nameStart = path.find_last_of("/\\") == std::string_view::npos ? 0 : path.find_last_of("/\\") + 1;
+  const std::string_view name = path.substr(nameStart);
+  // A dot that begins the name (".обмен") marks no extension.
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) return std::string(path);
+  return std::string(path) + ".txt";
+}
+
 std::string SaveFailedText(const std::string& path, const std::string& reason) {
   return "Не удалось сохранить файл:\n" + path + "\n" + reason;
 }

@@ -88,6 +88,10 @@ std::string RowCapText(std::size_t cap);
 // "Строк: 120, потеряно записей: 3": the rows shown and the records the log lost to a full buffer.
 std::string MonitorStatusText(std::size_t rows, std::uint64_t dropped);
 
+// The path a text save writes to: the chosen one, with ".txt" added when its file name has no
+// extension ("обмен" → "обмен.txt"; "обмен.log" and "v1.2/обмен.txt" stay).
+std::string TextFilePath(std::string_view path);
+
 // A save that failed: the file's path and the system's reason.
 std::string SaveFailedText(const std::string& path, const std::string& reason);
 

@@ -3,6 +3,11 @@
 // whatever its flag. Codes that name no command are ignored.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/frames.h"
 #include "present/colours.h"
 
 namespace kvn {
@@ -21,10 +26,13 @@ enum class ResultWork {
 
 struct ResultReaction {
   // New text of the command label, and then the code becomes shownCommand; nullptr: unchanged.
+  // After a failed exchange it names the command that failed.
   const char* label;
   bool countReply;
   bool countLinkError;
   ResultWork work;
+  // A status read failed: what the live views show is no longer the controller's present state.
+  bool readingsLost = false;
 };
 
 ResultReaction ReactToResult(int code, int flag);
@@ -34,5 +42,18 @@ inline constexpr const char* kPortNotOpenText = "COM порт не открыт"
 
 // Black on green, white on red while the label shows a failed exchange (shownCommand 111).
 LabelColours CommandLabelColours(int shownCommand);
+
+// Why the last exchange failed, in the traffic monitor's words, with the address asked and the
+// port: "Нет ответа (запрос к 0x70, COM1)", "Ответ с чужого адреса 0x71 (запрос к 0x70, COM1)".
+std::string PollFailureText(AnswerFault fault, std::uint8_t detail, std::uint8_t address, int portNumber);
+// The failure reason beside the counters is white on red while it shows a reason.
+std::optional<LabelColours> PollFailureColours(bool shown);
+
+// The counters of the poll line: what each counts, for its tooltip.
+inline constexpr const char* kReplyCounterTip = "Успешных обменов с открытия окна";
+inline constexpr const char* kLinkErrorCounterTip = "Неудачных обменов (ошибок связи) с открытия окна";
+// The reply counter is always black on green; the error counter is white on red once an
+// exchange has failed, and keeps the style's colours while there is none.
+std::optional<LabelColours> LinkErrorCounterColours(long count);
 
 }  // namespace kvn

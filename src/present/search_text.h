@@ -14,5 +14,7 @@ std::string StartAddressText(std::uint8_t address);
 std::uint8_t ParseStartAddress(std::string_view text);
 // The address under test beside the progress bar, "0x0A".
 std::string ProbeAddressText(std::uint8_t address);
+// The end of a scan at which no controller answered.
+inline constexpr const char* kControllerNotFoundText = "Контроллер не найден";
 
 }  // namespace kvn

@@ -1,19 +1,24 @@
 #include "present/trend_ring.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "present/channel_rows.h"
 
 namespace kvn {
 
-TrendSample TrendSampleOf(const StatusBlock& status, const CalibrationBlock& calibration,
+TrendSample TrendSampleOf(const StatusBlock& status, const CalibrationBlock* calibration,
                           std::int64_t timeMs) {
   TrendSample sample{};
   sample.timeMs = timeMs;
   for (int c = 0; c < kTrendChannels; ++c) {
     const Measurement m = status.measurements[c];
-    const ChannelCalibration cal = calibration.channels[c];
     sample.values[c] = m.value;
+    if (calibration == nullptr) {
+      sample.currents[c] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    const ChannelCalibration cal = calibration->channels[c];
     sample.currents[c] = ChannelCurrent(m.raw, cal.startCode, cal.codeSpan);
   }
   const VfdState vfd = status.VFD;

@@ -26,7 +26,9 @@ struct TrendSample {
   std::uint8_t alarm;    // the controller's alarm code
 };
 
-TrendSample TrendSampleOf(const StatusBlock& status, const CalibrationBlock& calibration,
+// calibration: the controller's own, nullptr while it has not been read; the currents are then
+// unknown (NaN), not 0 mA.
+TrendSample TrendSampleOf(const StatusBlock& status, const CalibrationBlock* calibration,
                           std::int64_t timeMs);
 
 // Sixty minutes of status reads at the default 250 ms poll.

@@ -2,8 +2,9 @@
 
 namespace kvn {
 
-std::string WindowTitle(std::string_view paramFilePath) {
+std::string WindowTitle(std::string_view paramFilePath, bool simulated) {
   std::string title = "KVN5412-27ds";
+  if (simulated) title += " (симулятор)";
   if (!paramFilePath.empty()) title += " - " + std::string(paramFilePath);
   return title;
 }

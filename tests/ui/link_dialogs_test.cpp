@@ -73,6 +73,7 @@ class LinkDialogsTest : public QObject {
 
   void searchFromSeventyFindsTheControllerAtSeventyTwoAndResumesAbove();
   void aControllerFoundAtFFWrapsTheNextScanToZero();
+  void aScanGoesRoundTheBusAndOneThatFindsNothingKeepsTheAddress();
   void searchClosedWithOkReadsEveryBlockAgain();
   void portDialogFollowsThePartsExamples();
   void portDialogListsThePortsTheEnvironmentMaps();
@@ -177,6 +178,38 @@ void LinkDialogsTest::aControllerFoundAtFFWrapsTheNextScanToZero() {
   dialog.reject();
   QCOMPARE(int(state.deviceAddress), 0xFE);
   QCOMPARE(state.nextCommand.load(), 0);
+}
+
+// The test plays the engine: every probe goes unanswered.
+void LinkDialogsTest::aScanGoesRoundTheBusAndOneThatFindsNothingKeepsTheAddress() {
+  LinkState state;
+  state.deviceAddress = 0x70;
+  CSearchDlg dialog(state, nullptr);
+  auto* search = Child<QPushButton>(dialog, "searchButton");
+  auto* outcome = Child<QLabel>(dialog, "searchOutcomeLabel");
+  std::vector<int> probes;
+  search->click();
+  while (!search->isEnabled() && probes.size() < 300) {
+    QCOMPARE(state.nextCommand.exchange(0), CMD_ReadName);
+    probes.push_back(state.deviceAddress);
+    QCOMPARE(outcome->text(), QString());
+    LinkResultEvent result(CMD_ReadName, 0);
+    QCoreApplication::sendEvent(&dialog, &result);
+  }
+  std::vector<int> expected;
+  for (int address = 0x70; address <= 0xFF; ++address) expected.push_back(address);
+  for (int address = 0x01; address < 0x70; ++address) expected.push_back(address);
+  QCOMPARE(probes, expected);
+  QCOMPARE(outcome->text(), QStringLiteral("Контроллер не найден"));
+  QCOMPARE(Child<QLabel>(dialog, "probeAddressLabel")->text(), QStringLiteral("0x6F"));
+  QCOMPARE(Child<QProgressBar>(dialog, "searchProgress")->value(), 0x6F);
+  QCOMPARE(int(state.deviceAddress), 0x70);
+  QCOMPARE(state.nextCommand.load(), 0);
+
+  // OK, the default button, keeps the address that worked.
+  Child<QPushButton>(dialog, "okButton")->click();
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QCOMPARE(int(state.deviceAddress), 0x70);
 }
 
 void LinkDialogsTest::searchClosedWithOkReadsEveryBlockAgain() {

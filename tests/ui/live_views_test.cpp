@@ -2,6 +2,8 @@
 // the window's own timer, so every wait is a generous QTRY, never a timed assertion.
 #include <QtTest>
 
+#include <optional>
+
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "present/port_failure.h"
@@ -51,6 +53,7 @@ class LiveViewsTest : public QObject {
   void portFailureIsReportedThroughTheMessageSeam_data();
   void portFailureIsReportedThroughTheMessageSeam();
   void valueCellsStayEmptyUntilTheFirstStatusRead();
+  void readingsOfASilentControllerAreNotShownAsCurrent();
 
  private:
   std::unique_ptr<SimulatedWindow> w_;
@@ -73,8 +76,11 @@ void LiveViewsTest::steadyPollingShowsReadStatusOnGreenAndCountsReplies() {
   QTRY_COMPARE_WITH_TIMEOUT(command->text(), QStringLiteral("CMD_ReadStatus"), kWait);
   QVERIFY(HasColours(command, kBlackColour, kGreenColour));
   QVERIFY(HasColours(w_->label("replyCounter"), kBlackColour, kGreenColour));
-  QVERIFY(HasColours(w_->label("linkErrorCounter"), kWhiteColour, kRedColour));
+  // No failure yet: the error counter is not red; each counter says what it counts.
+  QVERIFY(!w_->label("linkErrorCounter")->autoFillBackground());
   QCOMPARE(w_->label("linkErrorCounter")->text(), QStringLiteral("0"));
+  QVERIFY(w_->label("replyCounter")->toolTip().contains(QStringLiteral("Успешных обменов")));
+  QVERIFY(w_->label("linkErrorCounter")->toolTip().contains(QStringLiteral("Неудачных обменов")));
 
   // One reply per successful exchange: every status read and every block read so far.
   const auto counted = std::count_if(w_->handled.begin(), w_->handled.end(),
@@ -90,11 +96,13 @@ void LiveViewsTest::failedExchangeShowsErrorInRedAndCountsOne() {
   QString labelAtFailure;
   bool redAtFailure = false;
   QString errorsAtFailure;
+  QString reasonAtFailure;
   connect(w_->window.get(), &CPMXDlg::resultHandled, this, [&](int code, int) {
     if (code != CMD_ErrorSIO || !labelAtFailure.isEmpty()) return;
     labelAtFailure = w_->label("commandLabel")->text();
     redAtFailure = HasColours(w_->label("commandLabel"), kWhiteColour, kRedColour);
     errorsAtFailure = w_->label("linkErrorCounter")->text();
+    reasonAtFailure = w_->label("failureReason")->text();
   });
   sim::FaultRule silence;
   silence.kind = sim::FaultKind::Silence;
@@ -103,15 +111,20 @@ void LiveViewsTest::failedExchangeShowsErrorInRedAndCountsOne() {
   w_->controller.faults().add(silence);
 
   QTRY_VERIFY_WITH_TIMEOUT(!labelAtFailure.isEmpty(), kWait);
-  QCOMPARE(labelAtFailure, QStringLiteral("CMD_ErrorSIO"));
+  // The command that failed, in red, and why in words beside the counters.
+  QCOMPARE(labelAtFailure, QStringLiteral("CMD_ReadStatus"));
   QVERIFY(redAtFailure);
   QCOMPARE(errorsAtFailure, QStringLiteral("1"));
+  QCOMPARE(int(w_->state.deviceAddress), 0x70);
+  QCOMPARE(reasonAtFailure, QStringLiteral("Нет ответа (запрос к 0x70, COM%1)").arg(int(w_->state.portNumber)));
+  QVERIFY(HasColours(w_->label("linkErrorCounter"), kWhiteColour, kRedColour));
 
   // The next command's notice turns the label green again; nothing else failed.
-  QTRY_COMPARE_WITH_TIMEOUT(w_->label("commandLabel")->text(), QStringLiteral("CMD_ReadStatus"),
-                            kWait);
-  QVERIFY(HasColours(w_->label("commandLabel"), kBlackColour, kGreenColour));
+  QTRY_VERIFY_WITH_TIMEOUT(HasColours(w_->label("commandLabel"), kBlackColour, kGreenColour), kWait);
+  QCOMPARE(w_->label("commandLabel")->text(), QStringLiteral("CMD_ReadStatus"));
   QCOMPARE(w_->label("linkErrorCounter")->text(), QStringLiteral("1"));
+  // The next good exchange takes the reason away.
+  QTRY_COMPARE_WITH_TIMEOUT(w_->label("failureReason")->text(), QString(), kWait);
 }
 
 void LiveViewsTest::alarmTurnsTheAlarmLineRed() {
@@ -280,6 +293,41 @@ void LiveViewsTest::valueCellsStayEmptyUntilTheFirstStatusRead() {
   QCOMPARE(w_->cell("channelList", 0, 3).left(2), QStringLiteral("0x"));
   QVERIFY(!w_->cell("inputList", 11, 2).isEmpty());
   QVERIFY(!w_->label("output1")->text().isEmpty());
+}
+
+// The first failed status read empties the value cells and indicators, as before the first read;
+// the next good one fills them again. Other failed reads leave them.
+void LiveViewsTest::readingsOfASilentControllerAreNotShownAsCurrent() {
+  w_->openWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(Handled(*w_, CMD_ReadStatus, 1), kWait);
+  QVERIFY(!w_->cell("channelList", 0, 4).isEmpty());
+
+  struct Seen {
+    QString statusValue, channelCurrent, inputFrequency, output, alarm;
+  };
+  std::optional<Seen> atFailure;
+  connect(w_->window.get(), &CPMXDlg::resultHandled, this, [&](int code, int flag) {
+    if (code != CMD_ErrorSIO || flag != CMD_ReadStatus || atFailure) return;
+    atFailure = Seen{w_->cell("statusList", 1, 1), w_->cell("channelList", 0, 4), w_->cell("inputList", 11, 2),
+                     w_->label("output1")->text(), w_->label("alarmLine")->text()};
+  });
+  sim::FaultRule silence;
+  silence.kind = sim::FaultKind::Silence;
+  silence.command = "status";
+  silence.remaining = 2;
+  w_->controller.faults().add(silence);
+
+  QTRY_VERIFY_WITH_TIMEOUT(atFailure.has_value(), kWait);
+  QCOMPARE(atFailure->statusValue, QString());
+  QCOMPARE(atFailure->channelCurrent, QString());
+  QCOMPARE(atFailure->inputFrequency, QString());
+  QCOMPARE(atFailure->output, QString());
+  QCOMPARE(atFailure->alarm, QStringLiteral("Код/Описание"));
+  QCOMPARE(w_->cell("statusList", 1, 0), QStringLiteral("     0   Сброс выходов"));
+
+  QTRY_VERIFY_WITH_TIMEOUT(!w_->cell("channelList", 0, 4).isEmpty(), kWait);
+  QVERIFY(!w_->label("output1")->text().isEmpty());
+  QCOMPARE(w_->label("failureReason")->text(), QString());
 }
 
 QTEST_MAIN(LiveViewsTest)

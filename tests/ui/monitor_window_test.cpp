@@ -360,6 +360,11 @@ void MonitorWindowTest::savingAsTextWritesTheRowsShown() {
   }
   QVERIFY(w_->messages.texts.empty());
 
+  // A name without an extension is saved as a .txt file.
+  QVERIFY(monitor_->SaveText(dir.filePath(QStringLiteral("обмен-2"))));
+  QVERIFY(QFile::exists(dir.filePath(QStringLiteral("обмен-2.txt"))));
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("обмен-2"))));
+
   // A folder that is not there: nothing written, and the user is told.
   QVERIFY(!monitor_->SaveText(dir.filePath(QStringLiteral("нет/обмен.txt"))));
   QCOMPARE(w_->messages.texts.size(), std::size_t{1});

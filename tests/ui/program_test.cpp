@@ -67,6 +67,25 @@ void ProgramTest::helpNamesTheArgumentsAndOptions() {
   for (const char* word : {"ADDRESS", "PORT", "--simulate", "--screenshot", "--tab", "--trends", "--version"}) {
     QVERIFY2(run.out.contains(QLatin1String(word)), word);
   }
+  QVERIFY(run.out.contains(QStringLiteral("(default 70,")));
+
+  // The defaults are the parameter file's, when there is one: address 0x2F, COM4, 9600 baud.
+  QTemporaryDir folder;
+  QByteArray file(452, '\0');
+  file.replace(0, 15, "KVN5412-27d.sav");
+  file[260] = 0x2F;
+  file[264] = 4;
+  file[268] = 0;
+  file[272] = 25;
+  QFile saved(folder.filePath(QStringLiteral("KVN5412-27d.sav")));
+  QVERIFY(saved.open(QIODevice::WriteOnly));
+  saved.write(file);
+  saved.close();
+  const Run withFile = RunProgram({QStringLiteral("--help")}, folder.path(), noDisplay);
+  QCOMPARE(withFile.exitCode, 0);
+  QVERIFY2(withFile.out.contains(QStringLiteral("(default 2F, from KVN5412-27d.sav")), qPrintable(withFile.out));
+  QVERIFY(withFile.out.contains(QStringLiteral("(default 4, from KVN5412-27d.sav")));
+  QVERIFY(withFile.out.contains(QStringLiteral("The baud rate (9600, from KVN5412-27d.sav")));
 }
 
 void ProgramTest::versionIsPrinted() {
@@ -81,6 +100,8 @@ void ProgramTest::unknownOptionsAreRefused_data() {
   QTest::newRow("unknown") << QStringList{"70", "--colour"} << "--colour";
   QTest::newRow("screenshot without a file") << QStringList{"--screenshot"} << "--screenshot";
   QTest::newRow("tab out of range") << QStringList{"--tab", "5"} << "--tab";
+  QTest::newRow("address above F7") << QStringList{"1FF"} << "ADDRESS 1FF is above F7";
+  QTest::newRow("port above 10") << QStringList{"70", "99"} << "PORT 99: give the number n of COMn, 1 to 10";
 }
 
 void ProgramTest::unknownOptionsAreRefused() {

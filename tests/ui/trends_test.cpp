@@ -1,6 +1,8 @@
 // The trends window and the window's status log against a simulated controller: what the window
 // draws, what it exports, and what a log holds across a pulled line. Every wait is a generous QTRY.
 #include <QtTest>
+
+#include <cmath>
 #include <qcustomplot.h>
 
 #include <QComboBox>
@@ -136,8 +138,13 @@ void TrendsTest::legendUnitPauseAndCursorChangeWhatIsShown() {
   const TrendRing& ring = recorder()->ring();
   QCPGraph* channel = trends->plot()->graph(0);
   QCOMPARE(static_cast<std::size_t>(channel->dataCount()), ring.size());
-  for (std::size_t i = 0; i < ring.size(); ++i)
-    QCOMPARE(channel->data()->at(static_cast<int>(i))->value, ring[i].currents[0]);
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const double plotted = channel->data()->at(static_cast<int>(i))->value;
+    QVERIFY(plotted == ring[i].currents[0] || (std::isnan(plotted) && std::isnan(ring[i].currents[0])));
+  }
+  // Reads before the calibration's are no drop to 0 mA: their currents are not known yet.
+  QVERIFY(!ring.empty() && std::isnan(ring[0].currents[0]));
+  for (std::size_t i = 0; i < ring.size(); ++i) QVERIFY2(ring[i].currents[0] != 0.0, qPrintable(QString::number(i)));
   QCOMPARE(trends->findChild<QComboBox*>(QStringLiteral("unitBox"))->currentText(),
            QString::fromUtf8("Ток, мА"));
 
@@ -204,8 +211,12 @@ void TrendsTest::csvExportHoldsTheWholeHistory() {
 }
 
 // Each row carries the same read as the window: the physical values of its copy of the status
-// block, and the channel list's mA cells.
+// block, and the channel list's mA cells once the controller's calibration has been read (before
+// it the log leaves the currents empty).
 void TrendsTest::logHoldsEveryStatusReadAsTheWindowShowsIt() {
+  const std::pair<int, int> calibrationRead{CMD_ReadCalibrate, 1};
+  QTRY_VERIFY_WITH_TIMEOUT(std::find(w_->handled.begin(), w_->handled.end(), calibrationRead) != w_->handled.end(),
+                           kWait);
   QAction* item = w_->menuItem(QString::fromUtf8("Записывать в CSV..."));
   QVERIFY(item != nullptr);
   QVERIFY(!item->isChecked());

@@ -1,6 +1,10 @@
 // The main window's frame: layout, menu commands reaching the controller, file and help
 // commands, keys, the right-click menu and the end that stops the engine.
 #include <QtTest>
+#include "ui/main/window_growth.h"
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QScrollArea>
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -27,6 +31,11 @@ using namespace kvn::test;
 namespace {
 
 constexpr int kWait = 15000;
+
+// Where a widget lies in the client, whatever it sits in there.
+QRect InClient(const QWidget* widget, const QWidget* client) {
+  return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+}
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -102,6 +111,7 @@ class WindowCommandsTest : public QObject {
 
   void layoutFollowsTheDialogTemplate();
   void theListsGrowWithTheWindow();
+  void theWindowShrinksToALaptopScreenKeepingThePollLine();
   void menuHasEveryItem();
   void menuCommandsReachTheController_data();
   void menuCommandsReachTheController();
@@ -140,6 +150,7 @@ void WindowCommandsTest::showAndActivate() {
 void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
   const DialogUnits du;
   CPMXDlg& window = *w_->window;
+  showAndActivate();
   QCOMPARE(window.windowTitle(), QStringLiteral("KVN5412-27ds"));
   QWidget* client = w_->list("statusList")->parentWidget();
   QCOMPARE(client->size(), du.size(700, 450));
@@ -148,9 +159,11 @@ void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
 
   auto* sheet = window.findChild<CPMXSheet*>(QStringLiteral("sheet"));
   QVERIFY(sheet);
-  QCOMPARE(sheet->geometry().top(), 0);
-  QCOMPARE(sheet->geometry().x() + sheet->width(), client->width() - 5);
-  QVERIFY(sheet->geometry().left() > du.x(233));  // right of the divider
+  const QRect placed = InClient(sheet, client);
+  QCOMPARE(placed.top(), 0);
+  QCOMPARE(placed.x() + sheet->width(), client->width() - 5);
+  QVERIFY(placed.left() > du.x(233));  // right of the divider
+  QCOMPARE(sheet->size(), sheet->sizeHint());
   QCOMPARE(sheet->count(), 4);
   const QStringList tabs{sheet->tabText(0), sheet->tabText(1), sheet->tabText(2),
                          sheet->tabText(3)};
@@ -158,6 +171,45 @@ void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
                               QStringLiteral("Калибровка"), QStringLiteral("Загрузка")}));
   QCOMPARE(sheet->currentIndex(), 0);
   QCOMPARE(sheet->widget(2), sheet->calibratePage());
+}
+
+// A 1280x720 screen with a panel: the lists and the sheet give up height and scroll; nothing of
+// the poll line is lost.
+void WindowCommandsTest::theWindowShrinksToALaptopScreenKeepingThePollLine() {
+  CPMXDlg& window = *w_->window;
+  showAndActivate();
+  QVERIFY2(window.minimumSizeHint().height() <= 640, qPrintable(QString::number(window.minimumSizeHint().height())));
+  QVERIFY(window.minimumSizeHint().width() <= 1240);
+  window.resize(window.minimumSizeHint());
+  QWidget* client = w_->list("statusList")->parentWidget();
+  QTRY_COMPARE(client->height(), client->minimumHeight());
+
+  const QRect inside = client->rect();
+  for (const char* name : {"commandLabel", "replyCounter", "linkErrorCounter", "failureReason"})
+    QVERIFY2(inside.contains(w_->label(name)->geometry()), name);
+  QVERIFY(inside.contains(window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry()));
+  const int pollTop = w_->label("commandLabel")->geometry().top();
+  int above = 0;
+  for (const char* name : {"statusList", "channelList", "inputList"}) {
+    ReportList* list = w_->list(name);
+    QVERIFY2(list->geometry().bottom() < pollTop, name);
+    QVERIFY2(list->geometry().top() >= above, name);  // the lists do not overlap
+    above = list->geometry().bottom();
+    QVERIFY2(list->viewport()->height() >= 2 * list->verticalHeader()->defaultSectionSize(), name);
+    QVERIFY2(list->verticalScrollBar()->maximum() > 0, name);
+  }
+  auto* area = window.findChild<QScrollArea*>(QStringLiteral("sheetArea"));
+  QVERIFY(area->geometry().bottom() < pollTop);
+  QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+  // The scroll bar hides nothing of the sheet: its right edge stays in view.
+  QVERIFY(InClient(window.sheet(), client).right() < InClient(area->verticalScrollBar(), client).left());
+
+  // A screen with room for the smallest window but not for the template opens it at the room
+  // there is; a screen too small for even the smallest leaves it to the window manager.
+  const QSize wanted(1225, 771), smallest(1225, 620);
+  QCOMPARE(OpeningSize(wanted, smallest, QSize(1280, 660)), QSize(1225, 660));
+  QCOMPARE(OpeningSize(wanted, smallest, QSize(1920, 1050)), wanted);
+  QCOMPARE(OpeningSize(wanted, smallest, QSize(800, 600)), wanted);
 }
 
 void WindowCommandsTest::theListsGrowWithTheWindow() {
@@ -185,7 +237,7 @@ void WindowCommandsTest::theListsGrowWithTheWindow() {
   QVERIFY(channelRows < channels->rowCount());
   QVERIFY(inputRows < inputs->rowCount());
   auto* sheet = window.findChild<CPMXSheet*>(QStringLiteral("sheet"));
-  const QRect sheetBefore = sheet->geometry();
+  const QRect sheetBefore = InClient(sheet, client);
   const QRect helpBefore = window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry();
 
   constexpr int kWider = 300;
@@ -200,7 +252,7 @@ void WindowCommandsTest::theListsGrowWithTheWindow() {
   QVERIFY(visibleRows(inputs) > inputRows);
   QVERIFY(channels->geometry().top() > du.y(193));
   QVERIFY(inputs->geometry().top() >= channels->geometry().bottom());
-  QCOMPARE(sheet->geometry(), sheetBefore.translated(kWider, 0));
+  QCOMPARE(InClient(sheet, client), sheetBefore.translated(kWider, 0));
   QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry(),
            helpBefore.translated(kWider, kTaller));
   QVERIFY(TextsFit(channels));
@@ -210,7 +262,7 @@ void WindowCommandsTest::theListsGrowWithTheWindow() {
   QTRY_COMPARE(client->size(), du.size(700, 450));
   QCOMPARE(channels->geometry(), du.rect(7, 193, 220, 112));
   QCOMPARE(inputs->geometry(), du.rect(7, 320, 220, 84));
-  QCOMPARE(sheet->geometry(), sheetBefore);
+  QCOMPARE(InClient(sheet, client), sheetBefore);
 }
 
 void WindowCommandsTest::menuHasEveryItem() {
@@ -346,7 +398,7 @@ void WindowCommandsTest::rightClickOnTheBackgroundOpensTheFilePopup() {
   file->hide();
 
   // Inside the sheet the pages have menus of their own.
-  QTest::mousePress(client, Qt::RightButton, {}, w_->window->sheet()->geometry().center());
+  QTest::mousePress(client, Qt::RightButton, {}, InClient(w_->window->sheet(), client).center());
   QTest::qWait(50);
   QVERIFY(!file->isVisible());
 }

@@ -19,6 +19,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 CSearchDlg::CSearchDlg(LinkState& state, QWidget* parent)
     : QDialog(parent), state_(state), search_(state) {
+  search_.SetWholeBus(true);
   setWindowTitle(QStringLiteral("Поиск KVN5412-27ds"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -39,6 +40,10 @@ CSearchDlg::CSearchDlg(LinkState& state, QWidget* parent)
   probeLabel_->setObjectName(QStringLiteral("probeAddressLabel"));
   probeLabel_->setGeometry(du.rect(197, 17, 23, 10));
   probeLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+  outcomeLabel_ = new QLabel(this);
+  outcomeLabel_->setObjectName(QStringLiteral("searchOutcomeLabel"));
+  outcomeLabel_->setGeometry(du.rect(8, 19, 185, 10));
 
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("searchProgress"));
@@ -85,6 +90,7 @@ void CSearchDlg::TakeStartAddress() {
 
 void CSearchDlg::StartScan() {
   if (!search_.Start()) return;
+  outcomeLabel_->clear();
   progress_->setValue(search_.probeAddress());
   EnableButtons(false);
 }
@@ -105,7 +111,9 @@ void CSearchDlg::OnResult(int code, int flag) {
     case SearchStep::Found:
       startEdit_->setText(Text(StartAddressText(search_.startAddress())));
       break;
-    case SearchStep::Exhausted: break;
+    case SearchStep::Exhausted:
+      outcomeLabel_->setText(QString::fromUtf8(kControllerNotFoundText));
+      break;
   }
   EnableButtons(true);
   ShowProbe();

@@ -1,5 +1,7 @@
-// "Поиск KVN5412-27ds": scans the bus upward from a start address for the controller. OK keeps
-// the address the scan left in use; Cancel puts back the address the dialog found at opening.
+// "Поиск KVN5412-27ds": scans the bus for the controller, upward from a start address and on
+// round past 0xFF to the address before it. OK keeps the address the scan found; a scan that
+// finds nothing says so and leaves the address that worked. Cancel puts back the address the
+// dialog found at opening.
 #pragma once
 
 #include <QDialog>
@@ -42,6 +44,7 @@ class CSearchDlg : public QDialog {
   QLineEdit* startEdit_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* probeLabel_ = nullptr;
+  QLabel* outcomeLabel_ = nullptr;
   QPushButton* searchButton_ = nullptr;
   QPushButton* okButton_ = nullptr;
 };

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cstring>
@@ -89,7 +93,14 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   InitStatusList();
   InitChannelList();
   InitInputList();
-  new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_);
+  const QSize templateSize = sizeHint();
+  new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_,
+                   sheetArea_);
+  // A laptop screen shorter than the template, with its panel, gets a window that fits it.
+  if (const QScreen* shown = screen()) {
+    const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    resize(OpeningSize(templateSize, minimumSizeHint(), shown->availableGeometry().size() - titleBar));
+  }
   replyCounter_->setText(QStringLiteral("0"));
   linkErrorCounter_->setText(QStringLiteral("0"));
 
@@ -174,9 +185,13 @@ void CPMXDlg::BuildPollLine() {
   replyCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(164, 430, 36, 12));
   replyCounter_->setObjectName(QStringLiteral("replyCounter"));
   PaintLabel(*replyCounter_, kReplyCounterColours);
+  replyCounter_->setToolTip(QString::fromUtf8(kReplyCounterTip));
   linkErrorCounter_ = PlaceLabel(new CountLabel(client_), du_.rect(206, 430, 36, 12));
   linkErrorCounter_->setObjectName(QStringLiteral("linkErrorCounter"));
-  PaintLabel(*linkErrorCounter_, kLinkErrorCounterColours);
+  linkErrorCounter_->setToolTip(QString::fromUtf8(kLinkErrorCounterTip));
+  PaintLabel(*linkErrorCounter_, LinkErrorCounterColours(linkErrorCount_));
+  failureReason_ = AddLabel("", du_.rect(248, 430, 390, 12));
+  failureReason_->setObjectName(QStringLiteral("failureReason"));
 
   auto* help = new QPushButton(QStringLiteral("&Помощь"), client_);
   help->setObjectName(QStringLiteral("helpButton"));
@@ -184,12 +199,23 @@ void CPMXDlg::BuildPollLine() {
   connect(help, &QPushButton::clicked, this, [this] { files_.OpenManual(); });
 }
 
+// The sheet keeps its own size in an area that scrolls once the window is shorter than the sheet.
+// The area reaches a scroll bar's width left of the sheet, which sits at its right: a scroll bar
+// that appears takes that strip and hides nothing of the sheet.
 void CPMXDlg::PlaceSheet() {
   sheet_ = new CPMXSheet(state_, messages_, du_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
   const QSize natural = sheet_->sizeHint();
-  sheet_->setGeometry(client_->width() - natural.width() - kSheetRightGap, 0, natural.width(),
-                      natural.height());
+  sheet_->resize(natural);
+  sheetArea_ = new QScrollArea(client_);
+  sheetArea_->setObjectName(QStringLiteral("sheetArea"));
+  sheetArea_->setFrameShape(QFrame::NoFrame);
+  sheetArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sheetArea_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  sheetArea_->setWidget(sheet_);
+  const int scrollBar = sheetArea_->verticalScrollBar()->sizeHint().width();
+  const int width = natural.width() + scrollBar;
+  sheetArea_->setGeometry(client_->width() - width - kSheetRightGap, 0, width, natural.height());
 }
 
 void CPMXDlg::InitStatusList() { statusList_->setUp(WithoutReadings(StatusRows(state_.statusCopy))); }
@@ -210,6 +236,7 @@ void CPMXDlg::InitInputList() {
 bool CPMXDlg::StartLinkEngine() {
   statusShown_ = false;
   UpdateStatusView();
+  ShowFailureReason({});
   tick_.Start();
   if (!engine_.Start()) return false;
   sheet_->loadPage()->LinkStarted();
@@ -249,7 +276,7 @@ void CPMXDlg::mousePressEvent(QMouseEvent* event) {
   // Labels, frames and the group box let clicks through to the window, as static controls do;
   // the lists keep theirs, and the sheet's pages have menus of their own.
   const QPoint inClient = client_->mapFrom(this, event->position().toPoint());
-  if (event->button() == Qt::RightButton && !sheet_->geometry().contains(inClient)) {
+  if (event->button() == Qt::RightButton && !sheetArea_->geometry().contains(inClient)) {
     menu_->filePopup()->popup(event->globalPosition().toPoint());
   }
   QDialog::mousePressEvent(event);
@@ -317,7 +344,12 @@ void CPMXDlg::OpenMonitor() {
 }
 
 void CPMXDlg::ShowParameterFile() {
-  setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath)));
+  setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath, simulated_)));
+}
+
+void CPMXDlg::MarkSimulated() {
+  simulated_ = true;
+  ShowParameterFile();
 }
 
 void CPMXDlg::ShowAbout() {
@@ -370,10 +402,21 @@ void CPMXDlg::OnLinkResult(int code, int flag) {
   const ResultReaction reaction = ReactToResult(code, flag);
   if (reaction.label != nullptr) ShowCommand(code, reaction.label);
   DoResultWork(reaction.work);
-  if (reaction.countReply) CountReply();
+  if (reaction.countReply) {
+    CountReply();
+    ShowFailureReason({});
+  }
   if (reaction.countLinkError) {
     CountLinkError();
+    ShowFailureReason(PollFailureText(static_cast<AnswerFault>(state_.lastFailureFault.load()),
+                                      state_.lastFailureDetail, state_.deviceAddress, state_.portNumber));
     trends_->OnLinkError();
+  }
+  // Readings of a controller that has stopped answering are not shown as its present state; they
+  // come back with the next good status read.
+  if (reaction.readingsLost && statusShown_) {
+    statusShown_ = false;
+    UpdateStatusView();
   }
   emit resultHandled(code, flag);
 }
@@ -385,10 +428,11 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       state_.CopyBlock(state_.statusRx, state_.statusCopy);
       statusShown_ = true;
       UpdateStatusView();
-      trends_->OnStatusRead(state_.statusCopy, state_.calibrationCopy);
+      trends_->OnStatusRead(state_.statusCopy, calibrationShown_ ? &state_.calibrationCopy : nullptr);
       break;
     case ResultWork::Calibration:
       state_.CopyBlock(state_.calibrationRx, state_.calibrationCopy);
+      calibrationShown_ = true;
       sheet_->calibratePage()->RefreshFromBlock();
       break;
     case ResultWork::Settings:
@@ -417,6 +461,7 @@ void CPMXDlg::ShowCommand(int code, const char* name) {
 // Until another port is chosen nothing is polled; the label says so instead of keeping the last
 // command shown.
 void CPMXDlg::ShowPortNotOpen() {
+  ShowFailureReason({});
   ShowText(*commandLabel_, QString::fromUtf8(kPortNotOpenText));
   PaintLabel(*commandLabel_, CommandLabelColours(CMD_ErrorSIO));
 }
@@ -425,6 +470,12 @@ void CPMXDlg::CountReply() { ShowText(*replyCounter_, QString::number(++replyCou
 
 void CPMXDlg::CountLinkError() {
   ShowText(*linkErrorCounter_, QString::number(++linkErrorCount_));
+  PaintLabel(*linkErrorCounter_, LinkErrorCounterColours(linkErrorCount_));
+}
+
+void CPMXDlg::ShowFailureReason(const std::string& reason) {
+  ShowText(*failureReason_, QString::fromStdString(reason));
+  PaintLabel(*failureReason_, PollFailureColours(!reason.empty()));
 }
 
 void CPMXDlg::UpdateStatusView() {

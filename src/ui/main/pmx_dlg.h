@@ -21,6 +21,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 
 namespace kvn {
 
@@ -43,6 +44,9 @@ class CPMXDlg : public QDialog {
   // The tick first, then waits until the engine has closed the port; a flash transfer under way
   // ends there, since its results will not come.
   void StopLinkEngine();
+
+  // The controller is the built-in simulator: the title says so.
+  void MarkSimulated();
 
   CPMXSheet* sheet() const { return sheet_; }
   // The trend history and the status log, fed by every status read the window copies.
@@ -93,6 +97,7 @@ class CPMXDlg : public QDialog {
   void ShowCommand(int code, const char* name);
   void CountReply();
   void CountLinkError();
+  void ShowFailureReason(const std::string& reason);
   void UpdateStatusView();
   void ShowNoReadings();
   void ShowPortNotOpen();
@@ -116,6 +121,7 @@ class CPMXDlg : public QDialog {
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
+  QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;
   ReportList* channelList_ = nullptr;
   ReportList* inputList_ = nullptr;
@@ -125,13 +131,17 @@ class CPMXDlg : public QDialog {
   QLabel* commandLabel_ = nullptr;
   QLabel* replyCounter_ = nullptr;
   QLabel* linkErrorCounter_ = nullptr;
+  QLabel* failureReason_ = nullptr;  // why the last exchange failed, until the next good one
   QFrame* divider_ = nullptr;
   QFrame* pollDivider_ = nullptr;
 
   int replyCount_ = 0;
   int linkErrorCount_ = 0;
   int shownCommand_ = 0;
+  bool simulated_ = false;
   bool statusShown_ = false;  // a good status read since the engine started
+  // The calibration copy holds a block read from a controller, not only a file's or zeros.
+  bool calibrationShown_ = false;
   // What the status and input lists were last built from; none while they show no readings.
   struct ShownReadings {
     StatusBlock status;

@@ -28,8 +28,13 @@ QRect GrownRect(const QRect& base, const GrowthPlan& plan, const GrowthRole& rol
   return grown;
 }
 
+QSize OpeningSize(QSize wanted, QSize smallest, QSize room) {
+  if (smallest.width() > room.width() || smallest.height() > room.height()) return wanted;
+  return wanted.boundedTo(room);
+}
+
 WindowGrowth::WindowGrowth(QWidget* client, std::vector<ReportList*> lists, const std::vector<QWidget*>& widening,
-                           QWidget* divider)
+                           QWidget* divider, QWidget* sheetArea)
     : QObject(client),
       client_(client),
       baseSize_(client->size()),
@@ -40,10 +45,22 @@ WindowGrowth::WindowGrowth(QWidget* client, std::vector<ReportList*> lists, cons
     const auto list = std::find(lists_.begin(), lists_.end(), child);
     if (list != lists_.end()) role.list = static_cast<int>(list - lists_.begin());
     role.widens = list != lists_.end() || std::find(widening.begin(), widening.end(), child) != widening.end();
-    role.lengthens = child == divider;
+    role.lengthens = child == divider || child == sheetArea;
     placed_.push_back({child, child->geometry(), role});
   }
+  const std::vector<QRect> bases = ListBases();
+  int room = 0;
+  for (std::size_t i = 0; i < lists_.size(); ++i) room += Room(*lists_[i], bases[i]);
+  client->setMinimumHeight(baseSize_.height() - room);
   client->installEventFilter(this);
+}
+
+std::vector<QRect> WindowGrowth::ListBases() const {
+  std::vector<QRect> bases(lists_.size());
+  for (const Placed& p : placed_) {
+    if (p.role.list >= 0) bases[static_cast<std::size_t>(p.role.list)] = p.base;
+  }
+  return bases;
 }
 
 bool WindowGrowth::eventFilter(QObject* watched, QEvent* event) {
@@ -52,16 +69,26 @@ bool WindowGrowth::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowGrowth::Apply(QSize extra) {
-  std::vector<QRect> bases(lists_.size());
-  for (const Placed& p : placed_) {
-    if (p.role.list >= 0) bases[static_cast<std::size_t>(p.role.list)] = p.base;
+  const std::vector<QRect> bases = ListBases();
+  std::vector<int> shares;
+  if (extra.height() >= 0) {
+    std::vector<int> wanted;
+    for (std::size_t i = 0; i < lists_.size(); ++i) wanted.push_back(WantedGrowth(*lists_[i], bases[i]));
+    shares = ShareGrowth(extra.height(), wanted);
+  } else {
+    std::vector<int> room;
+    for (std::size_t i = 0; i < lists_.size(); ++i) room.push_back(Room(*lists_[i], bases[i]));
+    shares = ShareShrink(-extra.height(), room);
   }
-  std::vector<int> wanted;
-  for (std::size_t i = 0; i < lists_.size(); ++i) wanted.push_back(WantedGrowth(*lists_[i], bases[i]));
-  const std::vector<int> shares = ShareGrowth(std::max(extra.height(), 0), wanted);
   GrowthPlan plan{{}, dividerX_, std::max(extra.width(), 0)};
   for (std::size_t i = 0; i < bases.size(); ++i) plan.lists.push_back({bases[i], shares[i]});
   for (const Placed& p : placed_) p.widget->setGeometry(GrownRect(p.base, plan, p.role));
+}
+
+int WindowGrowth::Room(const ReportList& list, const QRect& base) const {
+  const int smallest = 2 * list.verticalHeader()->defaultSectionSize() +
+                       list.horizontalHeader()->sizeHint().height() + 2 * list.frameWidth();
+  return std::max(base.height() - smallest, 0);
 }
 
 int WindowGrowth::WantedGrowth(const ReportList& list, const QRect& base) const {

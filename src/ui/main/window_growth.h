@@ -1,6 +1,8 @@
-// Lets the main window grow: its controls keep their places at the initial size; beyond it the
-// lists take the extra height (so more rows show) and the left side the extra width, while what
-// lies below a list moves down and what lies right of the divider moves right.
+// Lets the main window grow and shrink: its controls keep their places at the initial size; beyond
+// it the lists take the extra height (so more rows show) and the left side the extra width, while
+// what lies below a list moves down and what lies right of the divider moves right. Below the
+// initial height the lists give up height down to a few rows each and scroll, what lies below
+// them moves up, and the sheet's area gets shorter and scrolls, so the poll line stays in view.
 #pragma once
 
 #include <QObject>
@@ -29,16 +31,21 @@ struct GrowthPlan {
 struct GrowthRole {
   int list = -1;           // the index of the list it is in the plan, or -1
   bool widens = false;     // takes the extra width: the lists, the alarm line, the poll line's rule
-  bool lengthens = false;  // takes every list's growth: the divider beside them
+  bool lengthens = false;  // takes every list's growth: the divider and the sheet's area beside them
 };
 
 QRect GrownRect(const QRect& base, const GrowthPlan& plan, const GrowthRole& role);
 
+// The size a window opens at: the size it wants, or, on a screen with room for its smallest size
+// but not for that, the room there is.
+QSize OpeningSize(QSize wanted, QSize smallest, QSize room);
+
 class WindowGrowth : public QObject {
  public:
-  // Takes the places the client's children have now as their initial places.
+  // Takes the places the client's children have now as their initial places, and sets the client's
+  // smallest height: the initial one less what the lists can give up.
   WindowGrowth(QWidget* client, std::vector<ReportList*> lists, const std::vector<QWidget*>& widening,
-               QWidget* divider);
+               QWidget* divider, QWidget* sheetArea);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +54,9 @@ class WindowGrowth : public QObject {
   void Apply(QSize extra);
   // How much taller each list could usefully be: enough to show all its rows.
   int WantedGrowth(const ReportList& list, const QRect& base) const;
+  // How much shorter it can be and still show its head and two rows.
+  int Room(const ReportList& list, const QRect& base) const;
+  std::vector<QRect> ListBases() const;
 
   struct Placed {
     QWidget* widget;

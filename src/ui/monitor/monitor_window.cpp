@@ -184,7 +184,9 @@ void MonitorWindow::ChooseFile(const char* title, const char* filter,
   if (!path.isEmpty()) (this->*save)(path);
 }
 
-bool MonitorWindow::SaveText(const QString& path) { return WriteFile(path, model_->TableText()); }
+bool MonitorWindow::SaveText(const QString& path) {
+  return WriteFile(QString::fromStdString(TextFilePath(path.toStdString())), model_->TableText());
+}
 
 bool MonitorWindow::SaveCapture(const QString& path) { return WriteFile(path, model_->CaptureBytes()); }
 

@@ -36,6 +36,7 @@ class MonitorWindow : public QWidget {
   void DrainLog();
   // Write the rows shown as text or as a capture file; false (and a message) when the file could
   // not be written.
+  // A name without an extension gets ".txt".
   bool SaveText(const QString& path);
   bool SaveCapture(const QString& path);
 

@@ -15,7 +15,7 @@ TrendRecorder::TrendRecorder(QWidget* owner, MessageSink& messages)
 
 TrendRecorder::~TrendRecorder() { delete trends_; }
 
-void TrendRecorder::OnStatusRead(const StatusBlock& status, const CalibrationBlock& calibration) {
+void TrendRecorder::OnStatusRead(const StatusBlock& status, const CalibrationBlock* calibration) {
   Record(TrendSampleOf(status, calibration, QDateTime::currentMSecsSinceEpoch()));
 }
 

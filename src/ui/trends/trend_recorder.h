@@ -27,8 +27,9 @@ class TrendRecorder : public QObject {
   TrendRecorder(QWidget* owner, MessageSink& messages);
   ~TrendRecorder() override;
 
-  // A status read has landed in the window copy; calibration gives the channels' currents.
-  void OnStatusRead(const StatusBlock& status, const CalibrationBlock& calibration);
+  // A status read has landed in the window copy; calibration gives the channels' currents, and
+  // is nullptr until the controller's own has been read.
+  void OnStatusRead(const StatusBlock& status, const CalibrationBlock* calibration);
   // Takes one sample as the next read: the history, the log, the trends window.
   void Record(const TrendSample& sample);
   // A failed exchange: while a log runs, the first of a break says that the file keeps every row

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -85,7 +86,8 @@ class CTrendsDlg : public QDialog {
     bool found = false;
     double lower = 0;
     double upper = 0;
-    bool Contains(double value) const { return found && lower <= value && value <= upper; }
+    // An unknown value (a current before the calibration was read) is drawn as a gap.
+    bool Contains(double value) const { return std::isnan(value) || (found && lower <= value && value <= upper); }
   };
   FittedValues fittedChannels_;
   FittedValues fittedFrequency_;

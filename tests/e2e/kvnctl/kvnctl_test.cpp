@@ -484,8 +484,29 @@ TEST_F(KvnctlTest, StatusJsonHasTheDocumentedKeysAndTheControllersAlarm) {
   EXPECT_EQ(status["alarm"], (Json{{"active", true}, {"code", 0x22}, {"text", "Ошибка датчика канал №3."}}));
   EXPECT_EQ(status["outputs"].size(), 6U);
   ASSERT_EQ(status["status"].size(), 31U);
-  EXPECT_EQ(status["status"][2], (Json{{"cells", {"     1   Авария", "1"}}, {"values", {nullptr, 1}}, {"mark", "error"}}));
-  EXPECT_EQ(status["channels"].size(), 12U);
+  EXPECT_EQ(status["status"][2], (Json{{"cells", {"     1   Авария", "1"}},
+                                       {"values", {nullptr, 1}},
+                                       {"mark", "error"},
+                                       {"bit", 1},
+                                       {"name", "Авария"},
+                                       {"value", 1}}));
+  EXPECT_EQ(status["status"][0]["name"], "СТАТУС Контроллера:");
+  EXPECT_FALSE(status["status"][0].contains("value"));
+  EXPECT_EQ(status["status"][10]["name"], "Выход №1");
+  EXPECT_TRUE(status["status"][10]["value"].is_number());
+  ASSERT_EQ(status["channels"].size(), 12U);
+  const Json& first = status["channels"][0];
+  EXPECT_EQ(first["channel"], 1);
+  EXPECT_EQ(first["role"], "Частота ПЧ*");
+  EXPECT_NEAR(first["value"].get<double>(), first["values"][1].get<double>(), 0.005);
+  EXPECT_TRUE(first["unit"].is_null());
+  EXPECT_EQ(first["mA"], first["values"][4]);
+  EXPECT_TRUE(first["mA"].is_number());
+  const Json& output = status["channels"][6];
+  EXPECT_EQ(output["channel"], 7);
+  EXPECT_EQ(output["role"], "Выход 1");
+  EXPECT_EQ(output["unit"], "mV");
+  EXPECT_TRUE(output["mA"].is_null());
   EXPECT_EQ(status["inputs"].size(), 13U);
   EXPECT_EQ(status["inputs"][0]["cells"].size(), 3U);
 }

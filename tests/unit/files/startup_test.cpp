@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/hex_to_word.h"
 #include "app/param_file.h"
 #include "file_fixtures.h"
@@ -56,6 +58,37 @@ TEST(ToolOptions, TabTakesANumberOfTheSheetsFourTabs) {
   EXPECT_EQ(ParseToolOptions({"--tab"}).invalid, std::vector<std::string>{"--tab"});
 }
 
+// What kvnctl refuses for --address and a port number, named with its range; the rest goes.
+TEST(CommandLine, RefusesWhatTheLinkCannotUseNamingTheArgument) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
+      {{"1FF"}, "ADDRESS 1FF is above F7"},
+      {{"F8"}, "ADDRESS F8 is above F7"},
+      {{"0"}, "ADDRESS 0 is the broadcast address"},
+      {{"00"}, "ADDRESS 00 is the broadcast address"},
+      {{"0x2F"}, "ADDRESS 0x2F: give the bus address in hexadecimal digits without 0x, 1 to F7"},
+      {{"7G"}, "ADDRESS 7G: give"},
+      {{"\t2F"}, "ADDRESS \t2F: give"},
+      {{"10000000070"}, "ADDRESS 10000000070 is above F7"},
+      {{std::string(80, '0') + "1"}, "ADDRESS " + std::string(80, '0') + "1: give"},
+      {{"70", "99"}, "PORT 99: give the number n of COMn, 1 to 10"},
+      {{"70", "11"}, "PORT 11: give"},
+      {{"70", "0"}, "PORT 0: give"},
+      {{"70", "COM3"}, "PORT COM3: give"},
+      {{"70", "-3"}, "PORT -3: give"},
+      {{"70", "+7"}, "PORT +7: give"},
+      {{"70", "3", "7"}, "unexpected argument 7 after ADDRESS and PORT"},
+  };
+  for (const auto& [args, start] : refused) {
+    const std::optional<std::string> error = CommandLineError(args);
+    ASSERT_TRUE(error) << testing::PrintToString(args);
+    EXPECT_TRUE(error->starts_with(start)) << *error;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"1"}, {"F7"}, {"f7"}, {"2F", "3"}, {"0070", "10"}, {"70", "01"}}) {
+    EXPECT_EQ(CommandLineError(args), std::nullopt) << testing::PrintToString(args);
+  }
+}
+
 class StartupTest : public testing::Test {
  protected:
   test::TempDir dir;
@@ -103,6 +136,27 @@ TEST_F(StartupTest, FileValuesApplyAndTheCommandLineOverridesTheAddress) {
   EXPECT_EQ(state.portNumber.load(), 6);
   EXPECT_EQ(state.baudIndex.load(), 0);
   EXPECT_EQ(state.pollInterval.load(), 40);
+}
+
+TEST_F(StartupTest, HelpsDefaultsComeFromTheFileAndCreateNothing) {
+  StartDefaults defaults = ReadStartDefaults();
+  EXPECT_FALSE(defaults.fromFile);
+  EXPECT_EQ(defaults.address, 0x70);
+  EXPECT_EQ(defaults.portNumber, 1);
+  EXPECT_EQ(defaults.baud, 19200);
+  EXPECT_FALSE(std::filesystem::exists(dir / kDefaultFile));
+
+  LinkState saved;
+  saved.deviceAddress = 0x2F;
+  saved.portNumber = 4;
+  saved.baudIndex = 0;
+  saved.paramFilePath = kDefaultFile;
+  SaveParameters(saved, messages);
+  defaults = ReadStartDefaults();
+  EXPECT_TRUE(defaults.fromFile);
+  EXPECT_EQ(defaults.address, 0x2F);
+  EXPECT_EQ(defaults.portNumber, 4);
+  EXPECT_EQ(defaults.baud, 9600);
 }
 
 TEST_F(StartupTest, DefaultFileOfWrongLengthKeepsStartValues) {

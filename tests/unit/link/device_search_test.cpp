@@ -56,7 +56,7 @@ TEST_F(DeviceSearchTest, ADeviceAtFFWrapsTheNextScanToZeroAndAnEmptyBusStopsAtFF
   EXPECT_EQ(state.deviceAddress, 0xFE);
   EXPECT_EQ(Report(search, 0), SearchStep::Probing);
   EXPECT_EQ(Report(search, 0), SearchStep::Exhausted);
-  EXPECT_EQ(state.deviceAddress, 0xFF);
+  EXPECT_EQ(search.probeAddress(), 0xFF);
   EXPECT_EQ(state.nextCommand, 0);
   EXPECT_FALSE(search.scanning());
 }
@@ -89,6 +89,40 @@ TEST_F(DeviceSearchTest, AWholeBusScanWrapsPastFFAndEndsBeforeItsStart) {
   EXPECT_EQ(Report(search, 0), SearchStep::Probing);
   EXPECT_EQ(Report(search, 1), SearchStep::Found);
   EXPECT_EQ(probed.back(), 0x01);
+}
+
+// A scan that finds nothing leaves the link where it worked, never at the last address probed.
+TEST_F(DeviceSearchTest, AnEmptyBusPutsTheAddressBackAndKeepsTheLastProbeShown) {
+  state.deviceAddress = 0x70;
+  DeviceSearch search(state);
+  search.SetWholeBus(true);
+  ASSERT_TRUE(search.Start());
+  SearchStep step = SearchStep::Probing;
+  while (step == SearchStep::Probing && probed.size() < 300) step = Report(search, 0);
+  EXPECT_EQ(step, SearchStep::Exhausted);
+  EXPECT_EQ(state.deviceAddress, 0x70);
+  EXPECT_EQ(search.probeAddress(), 0x6F);
+
+  // Up to 0xFF only; then a device found, and a later scan that finds nothing goes back to it.
+  search.SetWholeBus(false);
+  search.SetStartAddress(0xFE);
+  ASSERT_TRUE(search.Start());
+  EXPECT_EQ(Report(search, 0), SearchStep::Probing);
+  EXPECT_EQ(Report(search, 0), SearchStep::Exhausted);
+  EXPECT_EQ(state.deviceAddress, 0x70);
+  EXPECT_EQ(search.probeAddress(), 0xFF);
+
+  search.SetStartAddress(0x72);
+  ASSERT_TRUE(search.Start());
+  EXPECT_EQ(Report(search, 1), SearchStep::Found);
+  ASSERT_TRUE(search.Start());
+  step = SearchStep::Probing;
+  while (step == SearchStep::Probing && probed.size() < 600) step = Report(search, 0);
+  EXPECT_EQ(step, SearchStep::Exhausted);
+  EXPECT_EQ(state.deviceAddress, 0x72);
+
+  search.Cancel();
+  EXPECT_EQ(state.deviceAddress, 0x70) << "Cancel puts back the address of the opening";
 }
 
 TEST_F(DeviceSearchTest, CancelRestoresTheAddressAndLateOrForeignResultsAreIgnored) {

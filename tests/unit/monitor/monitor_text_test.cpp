@@ -156,5 +156,18 @@ TEST_P(MonitorTextUnderLocale, MillisecondsAndSharesShowTheDecimalPoint) {
 INSTANTIATE_TEST_SUITE_P(Locales, MonitorTextUnderLocale, testing::ValuesIn(test::kDesktopLocales),
                          test::LocaleTestName);
 
+TEST(TextFilePath, AddsTxtOnlyToANameWithoutAnExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"обмен", "обмен.txt"},
+      {"/home/user/обмен", "/home/user/обмен.txt"},
+      {"/home/v1.2/обмен", "/home/v1.2/обмен.txt"},  // a dot in a folder's name is no extension
+      {"C:\\v1.2\\обмен", "C:\\v1.2\\обмен.txt"},
+      {"/tmp/.обмен", "/tmp/.обмен.txt"},
+      {"обмен.txt", "обмен.txt"},
+      {"/tmp/обмен.log", "/tmp/обмен.log"},
+  };
+  for (const auto& [chosen, saved] : cases) EXPECT_EQ(TextFilePath(chosen), saved) << chosen;
+}
+
 }  // namespace
 }  // namespace kvn

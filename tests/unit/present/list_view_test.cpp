@@ -5,6 +5,22 @@
 namespace kvn {
 namespace {
 
+TEST(ShareShrink, EqualPartsDownToEachListsSmallestHeight) {
+  const struct {
+    int lacking;
+    std::vector<int> room;
+    std::vector<int> shares;
+  } cases[] = {
+      {0, {50, 50, 50}, {0, 0, 0}},
+      {-10, {50, 50, 50}, {0, 0, 0}},
+      {90, {50, 50, 50}, {-30, -30, -30}},
+      {91, {50, 50, 50}, {-31, -30, -30}},
+      {90, {10, 100, 100}, {-10, -40, -40}},  // a list at its smallest leaves its part to the others
+      {200, {10, 20, 30}, {-10, -20, -30}},   // no list goes below its smallest height
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShareShrink(c.lacking, c.room), c.shares) << c.lacking;
+}
+
 TEST(ShareGrowth, EqualPartsUpToWhatEachListWantsAndTheRestToTheLast) {
   const struct {
     int extra;

@@ -1,12 +1,19 @@
-// The labels beside the lists: alarm line, output indicators and version line.
+// The labels beside the lists: alarm line, output indicators and version line; the window's title.
 #include <gtest/gtest.h>
 
 #include "present/alarm_text.h"
 #include "present/outputs.h"
 #include "present/version_text.h"
+#include "present/window_title.h"
 
 namespace kvn {
 namespace {
+
+TEST(WindowTitle, NamesTheFileAndTheSimulator) {
+  EXPECT_EQ(WindowTitle("KVN5412-27d.sav"), "KVN5412-27ds - KVN5412-27d.sav");
+  EXPECT_EQ(WindowTitle("KVN5412-27d.sav", true), "KVN5412-27ds (симулятор) - KVN5412-27d.sav");
+  EXPECT_EQ(WindowTitle("", true), "KVN5412-27ds (симулятор)");
+}
 
 TEST(AlarmLine, TextsByCode) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kvn {
 namespace {
 
@@ -54,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(NeverCounted, PollLine,
                                          Case{107, 1, "CMD_Reboot", false, false, kNone},
                                          Case{131, 1, "CMD_EraseCRC", false, false, kNone}));
 
+// The label names the command that failed; a flag that names none leaves "CMD_ErrorSIO".
 INSTANTIATE_TEST_SUITE_P(LinkErrors, PollLine,
                          testing::Values(Case{111, 0, "CMD_ErrorSIO", false, true, kNone},
                                          Case{111, 1, "CMD_ErrorSIO", false, true, kNone},
-                                         Case{111, 104, "CMD_ErrorSIO", false, true, kNone}));
+                                         Case{111, 101, "CMD_ReadStatus", false, true, kNone},
+                                         Case{111, 104, "CMD_ReadSettings", false, true, kNone}));
 
 INSTANTIATE_TEST_SUITE_P(Ignored, PollLine,
                          testing::Values(Case{112, 1, nullptr, false, false, kNone},
@@ -67,6 +71,39 @@ INSTANTIATE_TEST_SUITE_P(Ignored, PollLine,
                                          Case{100, 0, nullptr, false, false, kNone},
                                          Case{137, 1, nullptr, false, false, kNone},
                                          Case{101, 2, nullptr, false, false, kNone}));
+
+// Only a failed status read makes the live views stale; a good one makes them current again.
+TEST(PollLineReadings, LostOnlyWithAFailedStatusRead) {
+  EXPECT_TRUE(ReactToResult(111, 101).readingsLost);
+  for (const auto& [code, flag] : {std::pair{111, 104}, {111, 103}, {111, 0}, {101, 0}, {101, 1}, {104, 1}}) {
+    EXPECT_FALSE(ReactToResult(code, flag).readingsLost) << code << "/" << flag;
+  }
+}
+
+TEST(PollLineFailure, TheMonitorsWordsWithTheAddressAskedAndThePort) {
+  struct Row {
+    AnswerFault fault;
+    std::uint8_t detail;
+    const char* text;
+  };
+  const Row rows[] = {
+      {AnswerFault::NoAnswer, 0, "Нет ответа (запрос к 0x70, COM1)"},
+      {AnswerFault::BadCrc, 0, "Ошибка CRC (запрос к 0x70, COM1)"},
+      {AnswerFault::OtherAddress, 0x71, "Ответ с чужого адреса 0x71 (запрос к 0x70, COM1)"},
+      {AnswerFault::Exception, 4, "Исключение 4 (отказ устройства) (запрос к 0x70, COM1)"},
+      {AnswerFault::Short, 0, "Неполный ответ (запрос к 0x70, COM1)"},
+      {AnswerFault::Echo, 0, "Эхо запроса (запрос к 0x70, COM1)"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PollFailureText(row.fault, row.detail, 0x70, 1), row.text);
+  EXPECT_EQ(PollFailureText(AnswerFault::NoAnswer, 0, 0x0A, 10), "Нет ответа (запрос к 0x0A, COM10)");
+}
+
+TEST(PollLineCounters, TheErrorCounterIsRedOnlyOnceAnExchangeFailed) {
+  EXPECT_EQ(LinkErrorCounterColours(0), std::nullopt);
+  EXPECT_EQ(LinkErrorCounterColours(1), (LabelColours{kWhite, kRed}));
+  EXPECT_EQ(PollFailureColours(false), std::nullopt);
+  EXPECT_EQ(PollFailureColours(true), (LabelColours{kWhite, kRed}));
+}
 
 TEST(CommandLabel, RedOnlyAfterAFailedExchange) {
   EXPECT_EQ(CommandLabelColours(111), (LabelColours{kWhite, kRed}));

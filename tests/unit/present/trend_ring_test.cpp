@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kvn {
 namespace {
 
@@ -53,7 +55,7 @@ TEST(TrendSampleOf, TakesValuesCurrentsFrequencyAndDiscreteLinesFromTheBlocks) {
   status.outputBits = 0x21;
   status.alarmCode = 7;
 
-  const TrendSample sample = TrendSampleOf(status, calibration, 1234);
+  const TrendSample sample = TrendSampleOf(status, &calibration, 1234);
   EXPECT_EQ(sample.timeMs, 1234);
   for (int c = 0; c < kTrendChannels; ++c) EXPECT_FLOAT_EQ(sample.values[c], 1.5f * static_cast<float>(c));
   EXPECT_EQ(sample.currents[0], 12.0);
@@ -62,6 +64,13 @@ TEST(TrendSampleOf, TakesValuesCurrentsFrequencyAndDiscreteLinesFromTheBlocks) {
   EXPECT_EQ(sample.inputs, 0x1081);
   EXPECT_EQ(sample.outputs, 0x21);
   EXPECT_EQ(sample.alarm, 7);
+
+  // Before the controller's calibration has been read the currents are unknown, never 0 mA.
+  const TrendSample early = TrendSampleOf(status, nullptr, 1234);
+  for (int c = 0; c < kTrendChannels; ++c) {
+    EXPECT_TRUE(std::isnan(early.currents[c])) << c;
+    EXPECT_FLOAT_EQ(early.values[c], 1.5f * static_cast<float>(c));
+  }
 }
 
 }  // namespace
