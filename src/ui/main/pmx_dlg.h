@@ -29,6 +29,7 @@ class MainMenu;
 class MonitorWindow;
 class ReportList;
 class TrendRecorder;
+class WriteReports;
 
 class CPMXDlg : public QDialog {
   Q_OBJECT
@@ -82,6 +83,10 @@ class CPMXDlg : public QDialog {
 
   void OnCommand(int command);
   void Place(int code);
+  void PlaceAsked(int code, const char* question);
+  // Before a leave (close, open a file, another port): true when nothing changed is unwritten or
+  // the user agreed to lose it.
+  bool AgreeToDropChanges();
   void ShowParameterFile();
   void ShowAbout();
   void ChoosePort();
@@ -125,6 +130,8 @@ class CPMXDlg : public QDialog {
   QLabel* commandLabel_ = nullptr;
   QLabel* replyCounter_ = nullptr;
   QLabel* linkErrorCounter_ = nullptr;
+  QLabel* writeStatus_ = nullptr;
+  std::unique_ptr<WriteReports> writes_;
   QFrame* divider_ = nullptr;
   QFrame* pollDivider_ = nullptr;
 
