@@ -462,11 +462,10 @@ void ParameterPagesTest::untouchedFieldsAreWrittenAsRead() {
   showAndActivate();
   waitForBlockReads();
   CPMXSheet* sheet = w_->window->sheet();
+  // Each tab in front when a main-menu command commits it.
   for (int tab : {0, 1, kCalibrationTab, 0}) {
     sheet->setCurrentIndex(tab);
-    QTest::mouseClick(sheet->currentWidget(), Qt::RightButton, {},
-                      QPoint(sheet->currentWidget()->width() - 2, sheet->currentWidget()->height() - 2));
-    if (auto* menu = sheet->currentWidget()->findChild<QMenu*>()) menu->hide();
+    w_->menuItem(QStringLiteral("Прочитать серийный номер"))->trigger();
   }
   const std::size_t before = w_->controller.log().size();
   w_->menuItem(QStringLiteral("Записать калибровочные константы"))->trigger();
