@@ -498,6 +498,14 @@ void WindowCommandsTest::fileDialogsTakeNoPathLongerThanTheNameField() {
   QCOMPARE(QFileInfo(copy).size(), qint64{452});
   QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
 
+  // Over an existing file Save as asks; Cancel leaves the file and the current file alone.
+  w_->messages.answerOk = false;
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), fitting);
+  QCOMPARE(w_->messages.questions,
+           std::vector<std::string>{"Файл " + fitting.toStdString() + " уже существует. Заменить его?"});
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
+  w_->messages.answerOk = true;
+
   const QString longNew = prefix + QString(260 - prefix.size() - 4, QLatin1Char('m')) + ".sav";
   ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), longNew);
   QVERIFY(!QFileInfo::exists(longNew));
