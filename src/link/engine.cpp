@@ -304,8 +304,11 @@ void LinkEngine::Succeeded(const CommandSpec& command) {
   if (command.next == kPollingRule) {
     currentCommand_ = NextAfterStatus();
     // A whole cycle is read: wait pollInterval. A negative interval (a parameter file may hold
-    // one) would never count down to 0 and stop polling for good; it counts as no wait.
-    if (currentCommand_ == CMD_ReadStatus) resumeDelay_ = std::max(0, state_.pollInterval.load());
+    // one) would never count down to 0 and stop polling for good; it counts as no wait, and one
+    // beyond the longest wait as that.
+    if (currentCommand_ == CMD_ReadStatus) {
+      resumeDelay_ = std::clamp(state_.pollInterval.load(), 0, kMaxPollIntervalTicks);
+    }
   } else {
     currentCommand_ = command.next;
     if (command.delay != kNoDelay) resumeDelay_ = command.delay;

@@ -17,6 +17,10 @@
 
 namespace kvn {
 
+// The longest wait between status cycles, in ticks: 10 s, so the live view never stands still for
+// long whatever a parameter file holds.
+inline constexpr int kMaxPollIntervalTicks = 1000;
+
 struct LinkState {
   // Port, device and timing.
   std::atomic<std::uint8_t> deviceAddress{0x70};

@@ -28,33 +28,64 @@ std::string ChannelNumberText(std::uint8_t calibChannel) {
   return std::to_string(calibChannel + 1);
 }
 
-std::uint8_t CommitCalibration(CalibrationEdits& edits, CalibrationBlock& block) {
-  for (int r = 0; r < kCalibrationChannels; ++r) {
-    ChannelEdits& typed = edits.channels[r];
-    ChannelCalibration channel = block.channels[r];
-    CommittedReal start = CommitFloat(typed.startValue, kCalibrationValueLimit, 2);
-    CommittedReal end = CommitFloat(typed.endValue, kCalibrationValueLimit, 2);
-    channel.startValue = static_cast<float>(start.value);
-    channel.valueSpan = static_cast<float>(end.value) - channel.startValue;
-    CommittedInteger faultMin = CommitHexWord(typed.faultMin, kFaultLimitMax);
-    CommittedInteger faultMax = CommitHexWord(typed.faultMax, kFaultLimitMax);
-    channel.faultMin = static_cast<std::uint16_t>(faultMin.value);
-    channel.faultMax = static_cast<std::uint16_t>(faultMax.value);
-    block.channels[r] = channel;
-    typed = {std::move(start.text), std::move(end.text), std::move(faultMin.text),
-             std::move(faultMax.text)};
-  }
-  CommittedInteger number = CommitDecimal(edits.channelNumber, kChannelNumberLimits);
-  edits.channelNumber = std::move(number.text);
+namespace {
 
-  // Typed as a signed 32-bit number and kept as its 32 bits, so -1 stands for 4294967295;
-  // beyond what 32 bits hold either way, the nearest end.
-  const std::int64_t quartz = std::clamp<std::int64_t>(ParseDecimalInteger(edits.quartz),
-                                                       std::numeric_limits<std::int32_t>::min(),
-                                                       std::numeric_limits<std::uint32_t>::max());
-  block.quartzHz = static_cast<std::uint32_t>(quartz);
-  edits.quartz = std::to_string(std::uint32_t{block.quartzHz});
-  return static_cast<std::uint8_t>(number.value - 1);
+std::optional<float> CalibrationValue(std::string_view text) {
+  const auto value = StrictDecimalReal(text);
+  if (!value) return std::nullopt;
+  const double limit = kCalibrationValueLimit;
+  return static_cast<float>(std::clamp(*value, -limit, limit));
+}
+
+std::string ValueRange() { return "от -9999.99 до 9999.99"; }
+
+}  // namespace
+
+FieldOutcome CommitStartValue(CalibrationBlock& block, int r, std::string_view text) {
+  const auto start = CalibrationValue(text);
+  if (!start) return Refused(ValueRange());
+  ChannelCalibration channel = block.channels[r];
+  const double end = static_cast<double>(channel.startValue) + channel.valueSpan;
+  channel.startValue = *start;
+  channel.valueSpan = static_cast<float>(end - *start);
+  block.channels[r] = channel;
+  return Accepted(FormatFixed(*start, 2));
+}
+
+FieldOutcome CommitEndValue(CalibrationBlock& block, int r, std::string_view text) {
+  const auto end = CalibrationValue(text);
+  if (!end) return Refused(ValueRange());
+  ChannelCalibration channel = block.channels[r];
+  channel.valueSpan = *end - channel.startValue;
+  block.channels[r] = channel;
+  return Accepted(FormatFixed(*end, 2));
+}
+
+FieldOutcome CommitFaultLimit(CalibrationBlock& block, int r, bool max, std::string_view text) {
+  const auto typed = StrictHexWord(text);
+  if (!typed) return Refused(Sprintf("от 0000 до %04X", unsigned{kFaultLimitMax}));
+  const std::uint16_t value = std::min(*typed, kFaultLimitMax);
+  ChannelCalibration channel = block.channels[r];
+  (max ? channel.faultMax : channel.faultMin) = value;
+  block.channels[r] = channel;
+  return Accepted(Sprintf("%04X", unsigned{value}));
+}
+
+FieldOutcome CommitQuartz(CalibrationBlock& block, std::string_view text) {
+  const IntegerLimits limits{std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::uint32_t>::max()};
+  std::int64_t value = 0;
+  const FieldOutcome taken = TakeDecimalWithin(text, limits, value);
+  if (!taken.accepted) return taken;
+  block.quartzHz = static_cast<std::uint32_t>(value);
+  return Accepted(std::to_string(std::uint32_t{block.quartzHz}));
+}
+
+FieldOutcome CommitChannelNumber(std::string_view text, std::uint8_t& calibChannel) {
+  std::int64_t number = 1;
+  FieldOutcome taken = TakeDecimalClamped(text, kChannelNumberLimits, number);
+  if (taken.accepted) calibChannel = static_cast<std::uint8_t>(number - 1);
+  return taken;
 }
 
 std::string CalibrationQuestion(CalibrationPoint point, std::uint8_t calibChannel) {

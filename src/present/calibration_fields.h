@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "link/blocks.h"
 #include "present/edit_fields.h"
@@ -36,22 +37,18 @@ CalibrationView ViewOfCalibration(const CalibrationBlock& block);
 // The number of the channel to calibrate as its field shows it: calibChannel + 1.
 std::string ChannelNumberText(std::uint8_t calibChannel);
 
-struct ChannelEdits {
-  std::string startValue;
-  std::string endValue;
-  std::string faultMin;
-  std::string faultMax;
-};
-
-struct CalibrationEdits {
-  std::array<ChannelEdits, kCalibrationChannels> channels;
-  std::string channelNumber;
-  std::string quartz;
-};
-
-// Takes every field into `block` (the codes, which only the controller sets, are kept) and
-// returns calibChannel (0..5); each text becomes the value as stored.
-std::uint8_t CommitCalibration(CalibrationEdits& edits, CalibrationBlock& block);
+// Typed fields of the page, each taken on its own into `block` (the codes, which only the
+// controller sets, are never touched). A physical value beyond ±9999.99 is stored as the nearer
+// end, a fault limit above FFC0 as FFC0, and shown so; what is no number is refused.
+// A new start point keeps the end point where it was: the span follows.
+FieldOutcome CommitStartValue(CalibrationBlock& block, int r, std::string_view text);
+// A new end point: the span from the start point to it.
+FieldOutcome CommitEndValue(CalibrationBlock& block, int r, std::string_view text);
+FieldOutcome CommitFaultLimit(CalibrationBlock& block, int r, bool max, std::string_view text);
+// Typed as a signed 32-bit number and kept as its 32 bits, so -1 stands for 4294967295.
+FieldOutcome CommitQuartz(CalibrationBlock& block, std::string_view text);
+// The channel to calibrate, 1..6 as typed (clamped), stored as calibChannel 0..5.
+FieldOutcome CommitChannelNumber(std::string_view text, std::uint8_t& calibChannel);
 
 // The point a channel is calibrated at: 0 the start point (4 mA), 1 the end point (20 mA).
 enum class CalibrationPoint : std::uint8_t { Start = 0, End = 1 };

@@ -30,6 +30,10 @@ inline constexpr LabelColours kIdleColours{kWhite, kGrey};
 // White on red: an active alarm, the link error counter, the command label after a failed exchange.
 inline constexpr LabelColours kAlertColours{kWhite, kRed};
 
+// A parameter field the user changed and has not written; a field whose text is refused.
+inline constexpr Rgb kChangedFieldBackground{255, 236, 150};
+inline constexpr Rgb kRefusedFieldBackground{255, 180, 180};
+
 inline constexpr LabelColours kReplyCounterColours = kGoodColours;
 inline constexpr LabelColours kLinkErrorCounterColours = kAlertColours;
 

@@ -11,18 +11,23 @@ namespace kvn {
 namespace {
 
 constexpr RegulationEdit kEdits[kRegulationEditCount] = {
-    {"km1CheckMin", offsetof(RegulationBlock, km1CheckMin), EditRule::WrapWord},
-    {"km1CheckMax", offsetof(RegulationBlock, km1CheckMax), EditRule::WrapWord},
-    {"km2CheckMin", offsetof(RegulationBlock, km2CheckMin), EditRule::WrapWord},
-    {"km2CheckMax", offsetof(RegulationBlock, km2CheckMax), EditRule::WrapWord},
-    {"km3CheckMin", offsetof(RegulationBlock, km3CheckMin), EditRule::WrapWord},
-    {"km3CheckMax", offsetof(RegulationBlock, km3CheckMax), EditRule::WrapWord},
-    {"restartDelay", offsetof(RegulationBlock, restartDelay), EditRule::ClampWord},
-    {"startTime", offsetof(RegulationBlock, startTime), EditRule::ClampWord},
-    {"stopTime", offsetof(RegulationBlock, stopTime), EditRule::ClampWord},
-    {"startFrequency", offsetof(RegulationBlock, startFrequency), EditRule::Frequency},
-    {"stopFrequency", offsetof(RegulationBlock, stopFrequency), EditRule::Frequency},
+    {"km1CheckMin", "КМ1 включен: Min", offsetof(RegulationBlock, km1CheckMin), EditRule::Word},
+    {"km1CheckMax", "КМ1 включен: Max", offsetof(RegulationBlock, km1CheckMax), EditRule::Word},
+    {"km2CheckMin", "КМ2 включен: Min", offsetof(RegulationBlock, km2CheckMin), EditRule::Word},
+    {"km2CheckMax", "КМ2 включен: Max", offsetof(RegulationBlock, km2CheckMax), EditRule::Word},
+    {"km3CheckMin", "КМ3 включен: Min", offsetof(RegulationBlock, km3CheckMin), EditRule::Word},
+    {"km3CheckMax", "КМ3 включен: Max", offsetof(RegulationBlock, km3CheckMax), EditRule::Word},
+    {"restartDelay", "Время между перезапуском", offsetof(RegulationBlock, restartDelay),
+     EditRule::ClampWord},
+    {"startTime", "Время \"СТАРТ\"", offsetof(RegulationBlock, startTime), EditRule::ClampWord},
+    {"stopTime", "Время \"СТОП\"", offsetof(RegulationBlock, stopTime), EditRule::ClampWord},
+    {"startFrequency", "Частота \"СТАРТ\"", offsetof(RegulationBlock, startFrequency),
+     EditRule::Frequency},
+    {"stopFrequency", "Частота \"СТОП\"", offsetof(RegulationBlock, stopFrequency),
+     EditRule::Frequency},
 };
+
+constexpr IntegerLimits kWordLimits{0, std::numeric_limits<std::uint16_t>::max()};
 
 // The fields may sit at any address inside the packed block: copy them, never point at them.
 template <typename Value>
@@ -41,21 +46,6 @@ void StoreAt(RegulationBlock& block, std::size_t offset, Value value) {
 
 std::span<const RegulationEdit, kRegulationEditCount> RegulationEdits() { return kEdits; }
 
-std::uint16_t WrappedWord(std::string_view text) {
-  return static_cast<std::uint16_t>(CommitDecimalLow16(text).value);
-}
-
-std::uint16_t ClampedWord(std::string_view text) {
-  return static_cast<std::uint16_t>(
-      CommitDecimal(text, {0, std::numeric_limits<std::uint16_t>::max()}).value);
-}
-
-float NonNegativeFrequency(std::string_view text) {
-  // No upper limit but the float range, so the controller never gets an infinity.
-  const double read = CommitFloat(text, std::numeric_limits<float>::max(), 1).value;
-  return read > 0.0 ? static_cast<float>(read) : 0.0f;
-}
-
 std::string RegulationEditText(const RegulationBlock& block, const RegulationEdit& edit) {
   if (edit.rule == EditRule::Frequency) {
     return FormatFixed(FieldAt<float>(block, edit.offset), 1);
@@ -63,14 +53,29 @@ std::string RegulationEditText(const RegulationBlock& block, const RegulationEdi
   return Sprintf("%d", FieldAt<std::uint16_t>(block, edit.offset));
 }
 
-std::string CommitRegulationEdit(RegulationBlock& block, const RegulationEdit& edit,
-                                 std::string_view text) {
+FieldOutcome CommitRegulationEdit(RegulationBlock& block, const RegulationEdit& edit,
+                                  std::string_view text) {
+  std::int64_t word = 0;
   switch (edit.rule) {
-    case EditRule::WrapWord: StoreAt(block, edit.offset, WrappedWord(text)); break;
-    case EditRule::ClampWord: StoreAt(block, edit.offset, ClampedWord(text)); break;
-    case EditRule::Frequency: StoreAt(block, edit.offset, NonNegativeFrequency(text)); break;
+    case EditRule::Word:
+    case EditRule::ClampWord: {
+      const FieldOutcome taken = edit.rule == EditRule::Word
+                                     ? TakeDecimalWithin(text, kWordLimits, word)
+                                     : TakeDecimalClamped(text, kWordLimits, word);
+      if (!taken.accepted) return taken;
+      StoreAt(block, edit.offset, static_cast<std::uint16_t>(word));
+      break;
+    }
+    case EditRule::Frequency: {
+      const auto value = StrictDecimalReal(text);
+      const double limit = std::numeric_limits<float>::max();
+      if (!value || *value < 0.0 || *value > limit) return Refused("от 0.0");
+      // "-0" is stored as 0, never as a negative zero.
+      StoreAt(block, edit.offset, static_cast<float>(*value) + 0.0f);
+      break;
+    }
   }
-  return RegulationEditText(block, edit);
+  return Accepted(RegulationEditText(block, edit));
 }
 
 }  // namespace kvn

@@ -1,6 +1,6 @@
 // The regulation page's eleven edit fields: which field of the RegulationBlock each one holds, how
-// its text is read and limited, and how the stored value is shown back. Edit texts never fail:
-// what is not a number counts as 0.
+// its text is read and limited, and how the stored value is shown back. A text that is no number,
+// or a number the field would have to wrap, is refused and stores nothing.
 #pragma once
 
 #include <cstddef>
@@ -10,17 +10,19 @@
 #include <string_view>
 
 #include "link/blocks.h"
+#include "present/edit_fields.h"
 
 namespace kvn {
 
 enum class EditRule {
-  WrapWord,   // decimal integer, its low 16 bits stored: 70000 becomes 4464, -1 becomes 65535
-  ClampWord,  // decimal integer limited to 0..65535
-  Frequency,  // decimal real in single precision, below 0 becomes 0; shown with one decimal
+  Word,       // decimal integer within 0..65535; anything else is refused
+  ClampWord,  // decimal integer, above 65535 stored as 65535; a sign or no number is refused
+  Frequency,  // decimal real, not below 0, in single precision; shown with one decimal
 };
 
 struct RegulationEdit {
   const char* name;    // object name of the edit control, the block field's name
+  const char* label;   // the field as the page names it
   std::size_t offset;  // of the field in the RegulationBlock
   EditRule rule;
 };
@@ -31,15 +33,12 @@ inline constexpr std::size_t kRegulationEditCount = 11;
 // the restart delay, the start and stop times, the start and stop frequencies.
 std::span<const RegulationEdit, kRegulationEditCount> RegulationEdits();
 
-std::uint16_t WrappedWord(std::string_view text);
-std::uint16_t ClampedWord(std::string_view text);
-// Beyond the single-precision range the largest finite value is stored, never an infinity.
-float NonNegativeFrequency(std::string_view text);
-
 // The text the edit shows for what the block holds.
 std::string RegulationEditText(const RegulationBlock& block, const RegulationEdit& edit);
-// Reads the text by the edit's rule, stores the value into the block and returns its text.
-std::string CommitRegulationEdit(RegulationBlock& block, const RegulationEdit& edit,
+// Reads the text by the edit's rule and, unless it is refused, stores the value into the block and
+// gives back its text. Beyond the single-precision range a frequency is refused, so the controller
+// never gets an infinity.
+FieldOutcome CommitRegulationEdit(RegulationBlock& block, const RegulationEdit& edit,
                                  std::string_view text);
 
 }  // namespace kvn

@@ -18,13 +18,6 @@ std::uint8_t ReadAddress(std::string_view text, bool hex) {
                                        : static_cast<std::uint64_t>(ParseDecimalInteger(text)));
 }
 
-template <typename T>
-T Commit(std::string& text, IntegerLimits limits) {
-  CommittedInteger committed = CommitDecimal(text, limits);
-  text = std::move(committed.text);
-  return static_cast<T>(committed.value);
-}
-
 }  // namespace
 
 std::string AddressText(std::uint8_t address, bool hexMode) {
@@ -76,28 +69,53 @@ SettingsView ViewOfSettings(const SettingsBlock& block) {
   return view;
 }
 
-SettingsArguments CommitSettings(SettingsEdits& edits, bool hexMode, SettingsBlock& block) {
-  SettingsArguments arguments;
-  CommittedInteger address = CommitNewAddress(edits.newAddress, hexMode);
-  arguments.newAddress = static_cast<std::uint8_t>(address.value);
-  edits.newAddress = std::move(address.text);
-  arguments.pollInterval = Commit<int>(edits.pollInterval, kPollIntervalLimits);
-  arguments.snYear = Commit<std::uint8_t>(edits.snYear, kSnYearLimits);
-  arguments.snMonth = Commit<std::uint8_t>(edits.snMonth, kSnMonthLimits);
-  arguments.snNumber = Commit<std::uint16_t>(edits.snNumber, kSnNumberLimits);
-  block.lossTime = Commit<std::uint8_t>(edits.lossTime, kLossTimeLimits);
-  for (int i = 0; i < kSettingsOutputs; ++i) {
-    block.shortMonitor = WithBit(block.shortMonitor, i, edits.shortChecks[i]);
-    block.openMonitor = WithBit(block.openMonitor, i, edits.openChecks[i]);
-    CommittedInteger norm = CommitDecimalLow16(edits.norms[i]);
-    block.norm[i] = static_cast<std::uint16_t>(norm.value);
-    edits.norms[i] = std::move(norm.text);
+FieldOutcome CommitNorm(SettingsBlock& block, int k, std::string_view text) {
+  std::int64_t value = 0;
+  FieldOutcome taken = TakeDecimalWithin(text, kNormLimits, value);
+  if (taken.accepted) block.norm[k] = static_cast<std::uint16_t>(value);
+  return taken;
+}
+
+FieldOutcome CommitLossTime(SettingsBlock& block, std::string_view text) {
+  std::int64_t value = 0;
+  FieldOutcome taken = TakeDecimalClamped(text, kLossTimeLimits, value);
+  if (taken.accepted) block.lossTime = static_cast<std::uint8_t>(value);
+  return taken;
+}
+
+FieldOutcome CommitDacStart(SettingsBlock& block, int dac, std::string_view text) {
+  std::int64_t value = 0;
+  FieldOutcome taken = TakeDecimalClamped(text, kDacLimits, value);
+  if (taken.accepted) (dac == 0 ? block.dac1Start : block.dac2Start) = static_cast<std::uint8_t>(value);
+  return taken;
+}
+
+FieldOutcome CommitClamped(std::string_view text, IntegerLimits limits, std::int64_t& stored) {
+  return TakeDecimalClamped(text, limits, stored);
+}
+
+FieldOutcome CommitNewAddressField(std::string_view text, bool hexMode, std::uint8_t& stored) {
+  std::optional<std::int64_t> value;
+  if (hexMode) {
+    if (const auto word = StrictHexWord(text)) value = *word;
+  } else {
+    value = StrictDecimal(text);
   }
-  block.dac1Start = Commit<std::uint8_t>(edits.dacStarts[0], kDacLimits);
-  block.dac2Start = Commit<std::uint8_t>(edits.dacStarts[1], kDacLimits);
-  arguments.dacs[0] = Commit<std::uint8_t>(edits.dacs[0], kDacLimits);
-  arguments.dacs[1] = Commit<std::uint8_t>(edits.dacs[1], kDacLimits);
-  return arguments;
+  if (!value || *value < kAddressLimits.min || *value > kAddressLimits.max) {
+    return Refused(hexMode ? Sprintf("от %02X до %02X", unsigned(kAddressLimits.min),
+                                     unsigned(kAddressLimits.max))
+                           : RangeText(kAddressLimits));
+  }
+  stored = static_cast<std::uint8_t>(*value);
+  return Accepted(AddressText(stored, hexMode));
+}
+
+void SetShortCheck(SettingsBlock& block, int k, bool on) {
+  block.shortMonitor = WithBit(block.shortMonitor, k, on);
+}
+
+void SetOpenCheck(SettingsBlock& block, int k, bool on) {
+  block.openMonitor = WithBit(block.openMonitor, k, on);
 }
 
 }  // namespace kvn

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/blocks.h"
+#include "link/link_state.h"
 #include "present/edit_fields.h"
 
 namespace kvn {
@@ -19,12 +20,13 @@ inline constexpr int kControlOutputs = 8;
 inline constexpr int kUndefinedState = 2;
 
 inline constexpr IntegerLimits kAddressLimits{0x10, 0xEF};
-inline constexpr IntegerLimits kPollIntervalLimits{0, 0x7FFFFFFF};
+inline constexpr IntegerLimits kPollIntervalLimits{0, kMaxPollIntervalTicks};
 inline constexpr IntegerLimits kSnYearLimits{0, 99};
 inline constexpr IntegerLimits kSnMonthLimits{1, 12};
 inline constexpr IntegerLimits kSnNumberLimits{1, 999};
 inline constexpr IntegerLimits kLossTimeLimits{1, 254};
 inline constexpr IntegerLimits kDacLimits{0, 255};
+inline constexpr IntegerLimits kNormLimits{0, 65535};
 
 // A bus address as the address fields show it: "%02X" in hexadecimal mode, else "%d".
 std::string AddressText(std::uint8_t address, bool hexMode);
@@ -63,33 +65,17 @@ struct SettingsView {
 };
 SettingsView ViewOfSettings(const SettingsBlock& block);
 
-// The fields a commit takes, as the page's controls hold them; the commit rewrites the texts.
-struct SettingsEdits {
-  std::string newAddress;
-  std::string pollInterval;
-  std::string snYear;
-  std::string snMonth;
-  std::string snNumber;
-  std::string lossTime;
-  std::array<bool, kSettingsOutputs> shortChecks{};
-  std::array<bool, kSettingsOutputs> openChecks{};
-  std::array<std::string, kSettingsOutputs> norms;
-  std::array<std::string, 2> dacStarts;
-  std::array<std::string, 2> dacs;
-};
-
-// What a commit stores outside the settings block.
-struct SettingsArguments {
-  std::uint8_t newAddress = 0;
-  int pollInterval = 0;
-  std::uint8_t snYear = 0;
-  std::uint8_t snMonth = 0;
-  std::uint16_t snNumber = 0;
-  std::array<std::uint8_t, 2> dacs{};
-};
-
-// Takes every field: the block's fields into `block` (bits 6 and 7 of the bit fields and the
-// reserved bytes kept), the rest into the result; each text becomes the value as stored.
-SettingsArguments CommitSettings(SettingsEdits& edits, bool hexMode, SettingsBlock& block);
+// Typed fields of the page, each taken on its own: a number outside a clamping field's limits is
+// stored as the nearer end and shown so; "Норма" and the new address refuse what they cannot hold.
+FieldOutcome CommitNorm(SettingsBlock& block, int k, std::string_view text);
+FieldOutcome CommitLossTime(SettingsBlock& block, std::string_view text);
+FieldOutcome CommitDacStart(SettingsBlock& block, int dac, std::string_view text);
+// A value taken outside the block (a DAC, the poll interval, a serial number part): `limits` clamp.
+FieldOutcome CommitClamped(std::string_view text, IntegerLimits limits, std::int64_t& stored);
+// The new address field, read in its radix; refused outside 0x10..0xEF, with the range in that radix.
+FieldOutcome CommitNewAddressField(std::string_view text, bool hexMode, std::uint8_t& stored);
+// The block's monitoring bits of output k: bits 6 and 7 and the reserved bytes are kept.
+void SetShortCheck(SettingsBlock& block, int k, bool on);
+void SetOpenCheck(SettingsBlock& block, int k, bool on);
 
 }  // namespace kvn

@@ -58,6 +58,7 @@ class ParameterPagesTest : public QObject {
   void outputButtonsMarkOutputsAndTheirByteBits();
   void dacButtonSendsBothValuesAndSelectsItsOwn();
   void settingsWriteIsReadBackAsThePageShowedIt();
+  void untouchedFieldsAreWrittenAsRead();
   void calibrationWriteIsReadBackAsThePageShowedIt();
   void calibrationAsksFirstAndCancelPlacesNothing();
   void addressFieldsFollowTheRadixAndTheWrittenAddress();
@@ -153,8 +154,8 @@ void ParameterPagesTest::waitForReadBack(int writeCode, int readCode) {
       kWait);
 }
 
-// The state button every page uses for "0"/"1"/"X", and the combo box that commits its choice
-// when its list closes or it loses the focus.
+// The state button every page uses for "0"/"1"/"X", and the combo box that commits the item
+// picked in its list once the box shows it, and again when it loses the focus.
 void ParameterPagesTest::sharedControlsCycleAndCommit() {
   QWidget host;
   CStateButton twoState(2, &host);
@@ -178,11 +179,16 @@ void ParameterPagesTest::sharedControlsCycleAndCommit() {
   host.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&host));
   combo.setFocus();
-  combo.setCurrentIndex(1);
+  // The list taking the focus may commit the item shown before; the pick comes last.
+  PickWithMouse(&combo, 1);
+  QCOMPARE(committed.back(), 1);
+  PickWithKeys(&combo, 0);
+  QCOMPARE(committed.back(), 0);
+  combo.setFocus();
+  QTRY_VERIFY(combo.hasFocus());
+  committed.clear();
   other->setFocus();
-  combo.showPopup();
-  combo.hidePopup();
-  QCOMPARE(committed, (std::vector<int>{1, 1}));
+  QCOMPARE(committed, (std::vector<int>{0}));
 }
 
 // Before anything is read the pages show the parameter file loaded at start-up; the calibration
@@ -283,8 +289,12 @@ void ParameterPagesTest::pageCommandsReachTheController() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(seen.data.data()), int(seen.data.size())),
              data);
   }
-  // Only a calibration asks first (answered OK here); nothing else the pages place does.
-  const std::size_t expectedQuestions = request == QStringLiteral("calibrate") ? 1 : 0;
+  // A calibration, a new address and a serial number ask first (answered OK here).
+  const std::size_t expectedQuestions =
+      request == QStringLiteral("calibrate") || request == QStringLiteral("write-address") ||
+              request == QStringLiteral("write-sn")
+          ? 1
+          : 0;
   QCOMPARE(w_->messages.questions.size(), expectedQuestions);
 }
 
@@ -390,29 +400,83 @@ void ParameterPagesTest::settingsWriteIsReadBackAsThePageShowedIt() {
   openWindow();
   waitForBlockReads();
   CSettingsPage* page = w_->window->sheet()->settingsPage();
-  w_->edit("lossTimeEdit")->setText(QStringLiteral("300"));
-  w_->edit("normEdit3")->setText(QStringLiteral("70000"));
-  w_->edit("dacStartEdit1")->setText(QStringLiteral("-3"));
-  w_->edit("dacStartEdit2")->setText(QStringLiteral("77"));
+  TypeInto(w_->edit("lossTimeEdit"), QStringLiteral("300"));
+  TypeInto(w_->edit("normEdit3"), QStringLiteral("70000"));
+  TypeInto(w_->edit("dacStartEdit1"), QStringLiteral("-3"));
+  TypeInto(w_->edit("dacStartEdit2"), QStringLiteral("77"));
   auto* shortCheck = w_->window->findChild<QCheckBox*>(QStringLiteral("shortCheck2"));
-  shortCheck->setChecked(!shortCheck->isChecked());
+  shortCheck->click();
   button("startButton4")->click();
   button("lossButton5")->click();
 
+  // A clamped field shows its value at the commit; a refused one stops the write.
+  const std::size_t before = w_->controller.log().size();
   chooseFromPageMenu(page, QStringLiteral("Записать параметры управления"));
-  // The menu opened only after the page committed: every field shows what was stored.
   QCOMPARE(w_->edit("lossTimeEdit")->text(), QStringLiteral("254"));
-  QCOMPARE(w_->edit("normEdit3")->text(), QStringLiteral("4464"));
-  QCOMPARE(w_->edit("dacStartEdit1")->text(), QStringLiteral("0"));
+  QCOMPARE(w_->edit("normEdit3")->text(), QStringLiteral("70000"));
+  QCOMPARE(w_->edit("normEdit3")->toolTip(),
+           QStringLiteral("Недопустимое значение. Допустимо: от 0 до 65535"));
+  QCOMPARE(w_->messages.texts,
+           std::vector<std::string>{"Поле \"Норма 3\": недопустимое значение \"70000\" "
+                                    "(допустимо: от 0 до 65535).\nНичего не записано."});
+  QCOMPARE(w_->state.nextCommand.load(), 0);
+
+  TypeInto(w_->edit("normEdit3"), QStringLiteral("4464"));
+  TypeInto(w_->edit("dacStartEdit1"), QStringLiteral("0"));
+  chooseFromPageMenu(page, QStringLiteral("Записать параметры управления"));
+  QCOMPARE(w_->messages.texts.size(), std::size_t{1});
   const SettingsBlock written = w_->state.settingsCopy;
   QCOMPARE(int(written.lossTime), 254);
   QCOMPARE(std::uint16_t{written.norm[2]}, std::uint16_t{4464});
 
   waitForReadBack(CMD_WriteSettings, CMD_ReadSettings);
+  for (const std::string& name : w_->requestsSince(before)) {
+    if (name == "write-settings") break;
+    QVERIFY2(name != "write-settings", "the refused write was sent");
+  }
   QVERIFY(SameBytes(w_->state.settingsCopy, written));
   QCOMPARE(w_->edit("normEdit3")->text(), QStringLiteral("4464"));
   QCOMPARE(w_->edit("dacStartEdit2")->text(), QStringLiteral("77"));
   QCOMPARE(shortCheck->isChecked(), (written.shortMonitor & 0x02) != 0);
+  QVERIFY(!page->HasUnwrittenChanges());
+  QCOMPARE(w_->label("writeStatusLine")->text(), QStringLiteral("Параметры управления записаны"));
+}
+
+// Fields nobody touched keep the controller's exact bytes through a visit and a write: a fault
+// limit FFFF, a start value that does not print exactly in two decimals.
+void ParameterPagesTest::untouchedFieldsAreWrittenAsRead() {
+  auto block = HostBlock<CalibrationBlock>(w_->controller.device().block(sim::Block::Calibration),
+                                           BlockKind::Calibration);
+  block.channels[1].faultMax = 0xFFFF;
+  block.channels[2].startValue = 1.23456F;
+  QVERIFY(w_->controller.device().setBlock(sim::Block::Calibration,
+                                           WireImage(BlockKind::Calibration, &block)));
+  auto settings = HostBlock<SettingsBlock>(w_->controller.device().block(sim::Block::Settings),
+                                           BlockKind::Settings);
+  settings.lossTime = 0;
+  QVERIFY(w_->controller.device().setBlock(sim::Block::Settings,
+                                           WireImage(BlockKind::Settings, &settings)));
+  const auto calibrationImage = w_->controller.device().block(sim::Block::Calibration);
+  const auto settingsImage = w_->controller.device().block(sim::Block::Settings);
+  openWindow();
+  showAndActivate();
+  waitForBlockReads();
+  CPMXSheet* sheet = w_->window->sheet();
+  // Each tab in front when a main-menu command commits it.
+  for (int tab : {0, 1, kCalibrationTab, 0}) {
+    sheet->setCurrentIndex(tab);
+    w_->menuItem(QStringLiteral("Прочитать серийный номер"))->trigger();
+  }
+  const std::size_t before = w_->controller.log().size();
+  w_->menuItem(QStringLiteral("Записать калибровочные константы"))->trigger();
+  w_->menuItem(QStringLiteral("Записать параметры управления"))->trigger();
+  const sim::LoggedRequest calibration = waitForRequest("write-calibration", before);
+  const sim::LoggedRequest written = waitForRequest("write-settings", before);
+  const auto wire = [](const std::vector<std::uint8_t>& image, std::size_t size) {
+    return std::vector<std::uint8_t>(image.begin(), image.begin() + size);
+  };
+  QCOMPARE(calibration.data, wire(calibrationImage, calibration.data.size()));
+  QCOMPARE(written.data, wire(settingsImage, written.data.size()));
 }
 
 void ParameterPagesTest::calibrationWriteIsReadBackAsThePageShowedIt() {
@@ -423,12 +487,12 @@ void ParameterPagesTest::calibrationWriteIsReadBackAsThePageShowedIt() {
   QCOMPARE(w_->label("startCodeLabel1")->text(), QStringLiteral("0x0CCC"));
   QCOMPARE(w_->label("endCodeLabel1")->text(), QStringLiteral("0x3FFF"));
   sheet->setCurrentIndex(kCalibrationTab);
-  w_->edit("startValueEdit1")->setText(QStringLiteral("4"));
-  w_->edit("endValueEdit1")->setText(QStringLiteral("20"));
-  w_->edit("startValueEdit5")->setText(QStringLiteral("12345"));
-  w_->edit("faultMinEdit2")->setText(QStringLiteral("FFFF"));
-  w_->edit("faultMaxEdit6")->setText(QStringLiteral("12G4"));
-  w_->edit("quartzEdit")->setText(QStringLiteral("-1"));
+  TypeInto(w_->edit("startValueEdit1"), QStringLiteral("4"));
+  TypeInto(w_->edit("endValueEdit1"), QStringLiteral("20"));
+  TypeInto(w_->edit("startValueEdit5"), QStringLiteral("12345"));
+  TypeInto(w_->edit("faultMinEdit2"), QStringLiteral("FFFF"));
+  TypeInto(w_->edit("faultMaxEdit6"), QStringLiteral("12"));
+  TypeInto(w_->edit("quartzEdit"), QStringLiteral("-1"));
 
   chooseFromPageMenu(sheet->calibratePage(), QStringLiteral("Записать калибровочные константы"));
   const CalibrationBlock written = w_->state.calibrationCopy;
@@ -495,14 +559,24 @@ void ParameterPagesTest::addressFieldsFollowTheRadixAndTheWrittenAddress() {
   QLineEdit* current = w_->edit("currentAddressEdit");
   QLineEdit* next = w_->edit("newAddressEdit");
   QCOMPARE(current->text(), QStringLiteral("70"));
-  next->setText(QStringLiteral("7F"));
+  TypeInto(next, QStringLiteral("7F"));
   w_->window->findChild<QRadioButton*>(QStringLiteral("decimalRadio"))->click();
   QCOMPARE(current->text(), QStringLiteral("112"));
   QCOMPARE(next->text(), QStringLiteral("127"));
 
-  next->setText(QStringLiteral("300"));
+  // An address outside 16..239 is refused visibly, never replaced by another without a word.
+  TypeInto(next, QStringLiteral("300"));
   chooseFromPageMenu(w_->window->sheet()->settingsPage(), QStringLiteral("Записать новый адрес"));
-  QCOMPARE(next->text(), QStringLiteral("44"));
+  QCOMPARE(next->text(), QStringLiteral("300"));
+  QCOMPARE(next->toolTip(), QStringLiteral("Недопустимое значение. Допустимо: от 16 до 239"));
+  QCOMPARE(w_->messages.texts.size(), std::size_t{1});
+  QVERIFY(w_->messages.questions.empty());
+  QCOMPARE(w_->state.nextCommand.load(), 0);
+
+  TypeInto(next, QStringLiteral("44"));
+  chooseFromPageMenu(w_->window->sheet()->settingsPage(), QStringLiteral("Записать новый адрес"));
+  QCOMPARE(w_->messages.questions,
+           std::vector<std::string>{"Записать новый адрес 0x2C вместо 0x70?"});
   QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().address()), 44, kWait);
   QTRY_COMPARE_WITH_TIMEOUT(current->text(), QStringLiteral("44"), kWait);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "link/commands.h"
+#include "present/roles.h"
 #include "ui/dialogs/din_dlg.h"
 #include "ui/pages/list_dins.h"
 #include "ui/pages/pmx_sheet.h"
@@ -24,15 +25,11 @@ namespace {
 constexpr int kWait = 15000;
 constexpr char kOnlyOneFrequency[] = "Может быть только один вход: \"Частота ПЧ*\".";
 
-// The user opens the box's list and picks `item`; the list closes.
-void Choose(QComboBox* box, int item) {
-  box->showPopup();
-  box->setCurrentIndex(item);
-  box->hidePopup();
-}
+// The user opens the box's list and picks `item` with the mouse; the list closes.
+void Choose(QComboBox* box, int item) { PickWithMouse(box, item); }
 
-// The list opened and closed again without a new pick.
-void OpenAndClose(QComboBox* box) { Choose(box, box->currentIndex()); }
+// The list opened and the item it shows picked again.
+void PickShownAgain(QComboBox* box) { Choose(box, box->currentIndex()); }
 
 }  // namespace
 
@@ -47,7 +44,10 @@ class RegulationPageTest : public QObject {
   void editsShowWhatTheyStored();
   void outputRolesKeepTheirLevel();
   void frequencyBelongsToOneAnalogChannel();
-  void keyboardChoiceCountsBeforeTheMenu();
+  void keyboardChoiceCountsAtOnce();
+  void refreshKeepsChangedFieldsAndWriteClearsTheirMarks();
+  void readAsksBeforeItDropsChangedFields();
+  void refusedFieldStopsTheWrite();
   void loadedFileIsNotOverwrittenByStaleTexts();
   void wiringDiagramIsDrawn();
 
@@ -150,9 +150,9 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   // The drive's frequency moves from channel 1, where the controller has it, to channel 4.
   Choose(combo("analogRole1"), 0);
   Choose(combo("analogRole4"), 1);
-  edit("km2CheckMax")->setText(QStringLiteral("1234"));
-  edit("stopTime")->setText(QStringLiteral("42"));
-  edit("stopFrequency")->setText(QStringLiteral("47.5"));
+  TypeInto(edit("km2CheckMax"), QStringLiteral("1234"));
+  TypeInto(edit("stopTime"), QStringLiteral("42"));
+  TypeInto(edit("stopFrequency"), QStringLiteral("47.5"));
   QCOMPARE(w_->messages.texts, std::vector<std::string>{});
 
   const auto regulationReads = [this] {
@@ -178,13 +178,19 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   QTRY_VERIFY_WITH_TIMEOUT(stored() == std::vector<std::uint8_t>(image.begin(), image.begin() + 52),
                            kWait);
 
-  // The engine reads the written block back; the page then shows what the controller holds.
-  edit("stopTime")->setText(QStringLiteral("999"));
+  // The engine reads the written block back; the page then shows what the controller holds,
+  // but for a field typed since the write, which keeps its text and goes into the copy again.
+  TypeInto(edit("stopTime"), QStringLiteral("999"));
   QTRY_VERIFY_WITH_TIMEOUT(regulationReads() > readsBefore, kWait);
   const auto requests = w_->requestsSince(before);
   QVERIFY(std::find(requests.begin(), requests.end(), "write-regulation") != requests.end());
-  QCOMPARE(std::memcmp(&w_->state.regulationCopy, &written, sizeof written), 0);
-  QCOMPARE(edit("stopTime")->text(), QStringLiteral("42"));
+  RegulationBlock typedSince = written;
+  typedSince.stopTime = 999;
+  QCOMPARE(std::memcmp(&w_->state.regulationCopy, &typedSince, sizeof written), 0);
+  QCOMPARE(edit("stopTime")->text(), QStringLiteral("999"));
+  QVERIFY(page_->IsChanged(edit("stopTime")));
+  QVERIFY(!page_->IsChanged(edit("stopFrequency")));
+  QCOMPARE(w_->label("writeStatusLine")->text(), QStringLiteral("Параметры регулирования записаны"));
   QCOMPARE(edit("stopFrequency")->text(), QStringLiteral("47.5"));
   QCOMPARE(combo("outputRole2")->currentIndex(), 6);
   QCOMPARE(button("outputNormal2")->text(), QStringLiteral("1"));
@@ -192,23 +198,33 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   QCOMPARE(combo("analogRole4")->currentIndex(), 1);
 }
 
+// A clamped value is shown as stored at once; a text the field would wrap or read as 0 is
+// refused: it stays, marked, with the allowed range in its tooltip, and stores nothing.
 void RegulationPageTest::editsShowWhatTheyStored() {
+  const RegulationBlock before = w_->state.regulationCopy;
   const struct {
     const char* edit;
     const char* typed;
     const char* shown;
+    bool refused;
   } cases[] = {
-      {"km1CheckMin", "65536", "0"},      {"km3CheckMax", "-1", "65535"},
-      {"restartDelay", "65536", "65535"}, {"startTime", "-3", "0"},
-      {"startFrequency", "-2.5", "0.0"},  {"stopFrequency", "12.34", "12.3"},
-      {"km2CheckMin", "abc", "0"},
+      {"km1CheckMin", "70000", "70000", true},    {"km3CheckMax", "-1", "-1", true},
+      {"restartDelay", "65536", "65535", false},  {"startTime", "-3", "-3", true},
+      {"startFrequency", "-2.5", "-2.5", true},   {"stopFrequency", "12.34", "12.3", false},
+      {"km2CheckMin", "abc", "abc", true},        {"stopTime", "1e3", "1e3", true},
   };
-  for (const auto& c : cases) edit(c.edit)->setText(QString::fromUtf8(c.typed));
+  for (const auto& c : cases) TypeInto(edit(c.edit), QString::fromUtf8(c.typed));
   rightClick();
-  for (const auto& c : cases) QCOMPARE(edit(c.edit)->text(), QString::fromUtf8(c.shown));
+  for (const auto& c : cases) {
+    QCOMPARE(edit(c.edit)->text(), QString::fromUtf8(c.shown));
+    QCOMPARE(edit(c.edit)->toolTip().startsWith(QStringLiteral("Недопустимое значение")), c.refused);
+  }
+  QCOMPARE(edit("km1CheckMin")->toolTip(),
+           QStringLiteral("Недопустимое значение. Допустимо: от 0 до 65535"));
   const RegulationBlock& block = w_->state.regulationCopy;
-  QCOMPARE(int(block.km1CheckMin), 0);
-  QCOMPARE(int(block.km3CheckMax), 65535);
+  QCOMPARE(int(block.km1CheckMin), int(before.km1CheckMin));
+  QCOMPARE(int(block.km3CheckMax), int(before.km3CheckMax));
+  QCOMPARE(int(block.startTime), int(before.startTime));
   QCOMPARE(int(block.restartDelay), 65535);
   QCOMPARE(block.stopFrequency, 12.34f);
 }
@@ -230,9 +246,9 @@ void RegulationPageTest::outputRolesKeepTheirLevel() {
   QCOMPARE(int(w_->state.regulationCopy.outputRoles[2]), 0xC5);
   QCOMPARE(int(w_->state.regulationCopy.analogRoles[4]), 0xA5);
 
-  OpenAndClose(combo("outputRole3"));
+  PickShownAgain(combo("outputRole3"));
   QCOMPARE(int(w_->state.regulationCopy.outputRoles[2]), 0x80);
-  OpenAndClose(combo("analogRole5"));
+  PickShownAgain(combo("analogRole5"));
   QCOMPARE(int(w_->state.regulationCopy.analogRoles[4]), 0);
 
   Choose(combo("outputRole3"), 6);
@@ -265,7 +281,8 @@ void RegulationPageTest::frequencyBelongsToOneAnalogChannel() {
   QCOMPARE(int(w_->state.regulationCopy.analogRoles[1]), 0x25);
 }
 
-void RegulationPageTest::keyboardChoiceCountsBeforeTheMenu() {
+// A choice made with the keys counts as soon as it is made, on the closed box as in the list.
+void RegulationPageTest::keyboardChoiceCountsAtOnce() {
   RegulationBlock block = w_->state.regulationCopy;
   block.outputRoles[0] = 0x00;
   block.controlMode = 0x00;
@@ -277,31 +294,103 @@ void RegulationPageTest::keyboardChoiceCountsBeforeTheMenu() {
   QTRY_VERIFY(output->hasFocus());
   QTest::keyClick(output, Qt::Key_Down);
   QCOMPARE(output->currentIndex(), 1);
-  QCOMPARE(int(w_->state.regulationCopy.outputRoles[0]), 0);  // not yet
-  rightClick();
   QCOMPARE(int(w_->state.regulationCopy.outputRoles[0]), 0x30);
 
-  // The mode box too: what the page shows is what a write sends.
-  QComboBox* mode = combo("controlMode");
-  mode->setFocus();
-  QTRY_VERIFY(mode->hasFocus());
-  QTest::keyClick(mode, Qt::Key_Down);
-  rightClick();
+  PickWithKeys(combo("controlMode"), 1);
   QCOMPARE(int(w_->state.regulationCopy.controlMode), 0x20);
 
-  // A command of the main menu, which may save the copy to a file, counts it as well.
-  QComboBox* analog = combo("analogRole3");
-  analog->setFocus();
-  QTRY_VERIFY(analog->hasFocus());
-  QTest::keyClick(analog, Qt::Key_Down);
-  QCOMPARE(int(w_->state.regulationCopy.analogRoles[2]), 0);
-  w_->menuItem(QStringLiteral("Прочитать серийный номер"))->trigger();
+  // A second "Частота ПЧ*" is refused the moment the list closes, not at the next focus loss.
+  PickWithKeys(combo("analogRole3"), 1);
   QCOMPARE(int(w_->state.regulationCopy.analogRoles[2]), 0x25);
   QCOMPARE(w_->messages.texts, std::vector<std::string>{});
+  PickWithKeys(combo("analogRole4"), 1);
+  QCOMPARE(w_->messages.texts, std::vector<std::string>{kOnlyOneFrequency});
+  QCOMPARE(combo("analogRole4")->currentIndex(), 0);
+}
+
+// A re-read (here, the one after every failed exchange) overwrites only what the user left alone;
+// the changed fields keep their text, are marked with the controller's value in their tooltip
+// and go into the copy again, and a good write clears the marks.
+void RegulationPageTest::refreshKeepsChangedFieldsAndWriteClearsTheirMarks() {
+  const RegulationBlock read = w_->state.regulationCopy;
+  TypeInto(edit("km1CheckMin"), QStringLiteral("600"));
+  Choose(combo("outputRole2"), 6);
+  QTest::mouseClick(button("outputNormal4"), Qt::LeftButton);
+  QVERIFY(page_->IsChanged(edit("km1CheckMin")));
+  QVERIFY(!page_->IsChanged(edit("km1CheckMax")));
+
+  RegulationBlock fresh = read;
+  fresh.km1CheckMin = 500;
+  fresh.km1CheckMax = 4321;
+  fresh.outputRoles[1] = 0x00;
+  setCopy(fresh);
+  QCOMPARE(edit("km1CheckMin")->text(), QStringLiteral("600"));
+  QCOMPARE(edit("km1CheckMin")->toolTip(), QStringLiteral("Изменено, не записано. В контроллере: 500"));
+  QCOMPARE(edit("km1CheckMax")->text(), QStringLiteral("4321"));
+  QCOMPARE(combo("outputRole2")->currentIndex(), 6);
+  const RegulationBlock& copy = w_->state.regulationCopy;
+  QCOMPARE(int(copy.km1CheckMin), 600);
+  QCOMPARE(int(copy.km1CheckMax), 4321);
+  QCOMPARE(int(copy.outputRoles[1]), 0x35);
+  QCOMPARE(NormalLevel(copy.outputRoles[3]), !NormalLevel(read.outputRoles[3]));
+
+  const std::size_t before = w_->controller.log().size();
+  rightClickAndChoose("Записать параметры регулирования");
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        const auto entries = w_->controller.log().entries();
+        for (std::size_t i = before; i < entries.size(); ++i) {
+          if (entries[i].command == "write-regulation") return true;
+        }
+        return false;
+      }(),
+      kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(!page_->IsChanged(edit("km1CheckMin")), kWait);
+  QVERIFY(!page_->HasUnwrittenChanges());
+  QCOMPARE(edit("km1CheckMin")->toolTip(), QString());
+}
+
+// "Прочитать ..." asks before it replaces changed fields; Cancel keeps them and reads nothing.
+void RegulationPageTest::readAsksBeforeItDropsChangedFields() {
+  TypeInto(edit("restartDelay"), QStringLiteral("7"));
+  w_->messages.answerOk = false;
+  rightClickAndChoose("Прочитать параметры регудирования");
+  QCOMPARE(w_->messages.questions.size(), std::size_t{1});
+  QCOMPARE(w_->state.nextCommand.load(), 0);
+  QVERIFY(page_->IsChanged(edit("restartDelay")));
+
+  w_->messages.answerOk = true;
+  const auto reads = [this] {
+    return std::count(w_->handled.begin(), w_->handled.end(), std::pair{int(CMD_ReadRegulate), 1});
+  };
+  const auto readsBefore = reads();
+  rightClickAndChoose("Прочитать параметры регудирования");
+  QCOMPARE(w_->messages.questions.size(), std::size_t{2});
+  QTRY_VERIFY_WITH_TIMEOUT(reads() > readsBefore, kWait);
+  QVERIFY(!page_->IsChanged(edit("restartDelay")));
+  QCOMPARE(edit("restartDelay")->text(), QString::number(w_->state.regulationCopy.restartDelay));
+  QVERIFY(edit("restartDelay")->text() != QStringLiteral("7"));
+
+  // Nothing changed: no question.
+  rightClickAndChoose("Прочитать параметры регудирования");
+  QCOMPARE(w_->messages.questions.size(), std::size_t{2});
+}
+
+// A write that includes a refused field sends nothing and says which field it is.
+void RegulationPageTest::refusedFieldStopsTheWrite() {
+  TypeInto(edit("km2CheckMin"), QStringLiteral("70000"));
+  const std::size_t before = w_->controller.log().size();
+  rightClickAndChoose("Записать параметры регулирования");
+  QCOMPARE(w_->messages.texts,
+           std::vector<std::string>{"Поле \"КМ2 включен: Min\": недопустимое значение \"70000\" "
+                                    "(допустимо: от 0 до 65535).\nНичего не записано."});
+  QCOMPARE(w_->state.nextCommand.load(), 0);
+  QVERIFY(w_->controller.log().waitForSize(before + 3, std::chrono::milliseconds(kWait)));
+  for (const std::string& name : w_->requestsSince(before)) QVERIFY(name != "write-regulation");
 }
 
 void RegulationPageTest::loadedFileIsNotOverwrittenByStaleTexts() {
-  edit("restartDelay")->setText(QStringLiteral("5"));
+  TypeInto(edit("restartDelay"), QStringLiteral("5"));
   rightClick();
   // A parameter file brings other values into the window copy.
   RegulationBlock loaded = w_->state.regulationCopy;
@@ -310,6 +399,7 @@ void RegulationPageTest::loadedFileIsNotOverwrittenByStaleTexts() {
   w_->state.regulationCopy = loaded;
   w_->window->sheet()->RefreshPagesFromFile();
   QCOMPARE(edit("restartDelay")->text(), QStringLiteral("77"));
+  QVERIFY(!page_->HasUnwrittenChanges());
 
   rightClick();
   QCOMPARE(int(w_->state.regulationCopy.restartDelay), 77);
@@ -400,13 +490,27 @@ void RegulationPageTest::undefinedInputCodeSurvivesAnOkWithoutChoice() {
   dialog->accept();
   QCOMPARE(int(w_->state.regulationCopy.inputRoles[5]), 0xC5);
 
-  // Once the box has committed, the code is "not assigned" and the level stays.
+  // Picking the item the box shows again changes nothing either; another role replaces the
+  // code and the level stays.
   dialog = openInputDialog(5);
   QVERIFY(dialog);
-  OpenAndClose(dialog->findChild<QComboBox*>(QStringLiteral("roleCombo")));
+  PickShownAgain(dialog->findChild<QComboBox*>(QStringLiteral("roleCombo")));
   dialog->accept();
-  QCOMPARE(int(w_->state.regulationCopy.inputRoles[5]), 0x80);
-  QCOMPARE(row(5, 2), QStringLiteral("Не назначен"));
+  QCOMPARE(int(w_->state.regulationCopy.inputRoles[5]), 0xC5);
+  dialog = openInputDialog(5);
+  QVERIFY(dialog);
+  Choose(dialog->findChild<QComboBox*>(QStringLiteral("roleCombo")), 4);
+  dialog->accept();
+  QCOMPARE(int(w_->state.regulationCopy.inputRoles[5]), 0xA4);
+  QCOMPARE(row(5, 2), QStringLiteral("Ручной режим ПЧ"));
+
+  // A re-read keeps what the dialog set until the block is written: the role the user chose,
+  // the level the controller holds, since the user left it alone.
+  RegulationBlock fresh = w_->state.regulationCopy;
+  fresh.inputRoles[5] = 0x21;
+  setCopy(fresh);
+  QCOMPARE(int(w_->state.regulationCopy.inputRoles[5]), 0x24);
+  QVERIFY(page_->HasUnwrittenChanges());
 }
 
 void RegulationPageTest::cancelChangesNothing() {

@@ -1,6 +1,8 @@
 #include "simulated_window.h"
 
+#include <QAbstractItemView>
 #include <QDesktopServices>
+#include <QtTest>
 #include <QMenuBar>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,38 @@ std::vector<std::uint8_t> WireImage(BlockKind kind, const void* block) {
 bool HasColours(const QLabel* label, QColor text, QColor background) {
   return label->autoFillBackground() && label->palette().color(QPalette::Window) == background &&
          label->palette().color(QPalette::WindowText) == text;
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+namespace {
+
+QAbstractItemView* OpenList(QComboBox* box) {
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  (void)QTest::qWaitFor([view] { return view->isVisible(); }, 5000);
+  return view;
+}
+
+}  // namespace
+
+void PickWithMouse(QComboBox* box, int item) {
+  QAbstractItemView* view = OpenList(box);
+  const QModelIndex index = view->model()->index(item, box->modelColumn());
+  view->scrollTo(index);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  (void)QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
+}
+
+void PickWithKeys(QComboBox* box, int item) {
+  QAbstractItemView* view = OpenList(box);
+  const int steps = item - box->currentIndex();
+  for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(view, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Return);
+  (void)QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
 }
 
 }  // namespace kvn::test

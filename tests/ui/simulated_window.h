@@ -2,6 +2,7 @@
 // LinkState and its messages recorded instead of shown.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -75,5 +76,12 @@ class SimulatedWindow {
 std::vector<std::uint8_t> WireImage(BlockKind kind, const void* block);
 
 bool HasColours(const QLabel* label, QColor text, QColor background);
+
+// Types `text` into an edit over what it holds, key by key, as a user does.
+void TypeInto(QLineEdit* edit, const QString& text);
+// Opens the box's list and picks `item` with the mouse, as a user does; the list closes.
+void PickWithMouse(QComboBox* box, int item);
+// Opens the box's list, moves to `item` with the arrow keys and takes it with Enter.
+void PickWithKeys(QComboBox* box, int item);
 
 }  // namespace kvn::test

@@ -327,8 +327,8 @@ void WindowCommandsTest::writeSettingsSendsWhatThePageShows() {
   QTRY_VERIFY_WITH_TIMEOUT(std::find(w_->handled.begin(), w_->handled.end(),
                                      std::pair{int{CMD_ReadSettings}, 1}) != w_->handled.end(),
                            kWait);
-  w_->edit("dacStartEdit1")->setText(QStringLiteral("90"));
-  w_->edit("normEdit3")->setText(QStringLiteral("4660"));
+  TypeInto(w_->edit("dacStartEdit1"), QStringLiteral("90"));
+  TypeInto(w_->edit("normEdit3"), QStringLiteral("4660"));
   w_->menuItem(QStringLiteral("Записать параметры управления"))->trigger();
   // A later edit of the window copy does not reach the write already placed.
   w_->state.settingsCopy.dac1Start = 0x11;
@@ -344,8 +344,9 @@ void WindowCommandsTest::writeSettingsSendsWhatThePageShows() {
 
 void WindowCommandsTest::writeNewAddressMovesTheLinkToIt() {
   QTRY_VERIFY_WITH_TIMEOUT(w_->label("replyCounter")->text().toInt() >= 2, kWait);
-  w_->edit("newAddressEdit")->setText(QStringLiteral("21"));
+  TypeInto(w_->edit("newAddressEdit"), QStringLiteral("21"));
   w_->menuItem(QStringLiteral("Записать новый адрес"))->trigger();
+  QCOMPARE(w_->messages.questions, std::vector<std::string>{"Записать новый адрес 0x21 вместо 0x70?"});
 
   QTRY_COMPARE_WITH_TIMEOUT(int(w_->controller.device().address()), 0x21, kWait);
   QTRY_COMPARE_WITH_TIMEOUT(int(w_->state.deviceAddress), 0x21, kWait);
@@ -548,6 +549,14 @@ void WindowCommandsTest::fileDialogsTakeNoPathLongerThanTheNameField() {
   ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), copy);
   QCOMPARE(QFileInfo(copy).size(), qint64{452});
   QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
+
+  // Over an existing file Save as asks; Cancel leaves the file and the current file alone.
+  w_->messages.answerOk = false;
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), fitting);
+  QCOMPARE(w_->messages.questions,
+           std::vector<std::string>{"Файл " + fitting.toStdString() + " уже существует. Заменить его?"});
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), copy);
+  w_->messages.answerOk = true;
 
   const QString longNew = prefix + QString(260 - prefix.size() - 4, QLatin1Char('m')) + ".sav";
   ChooseInFileDialog(w_->menuItem(QStringLiteral("Сохранить как...")), longNew);

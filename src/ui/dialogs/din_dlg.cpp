@@ -18,7 +18,8 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
       regulation_(regulation),
       messages_(messages),
       inputIndex_(inputIndex),
-      roleByte_(regulation.inputRoles[inputIndex]),
+      shownByte_(regulation.inputRoles[inputIndex]),
+      roleByte_(shownByte_),
       roleSelection_(InputRoleItem(roleByte_)) {
   setObjectName(QStringLiteral("dinDialog"));
   setWindowTitle(QString::fromStdString(InputDialogCaption(inputIndex)));
@@ -61,6 +62,14 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
   cancel->setObjectName(QStringLiteral("cancelButton"));
   cancel->setGeometry(du.rect(145, 67, 57, 16));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+InputChange CDInDlg::change() const {
+  InputChange change;
+  change.input = inputIndex_;
+  if (NormalLevel(roleByte_) != NormalLevel(shownByte_)) change.level = NormalLevel(roleByte_);
+  if (roleSelection_ != InputRoleItem(shownByte_)) change.roleCode = InputRoleCodeOfItem(roleSelection_);
+  return change;
 }
 
 void CDInDlg::OnLevelClicked() {

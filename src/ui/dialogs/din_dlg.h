@@ -1,14 +1,23 @@
 // The dialog that sets one discrete input's "Норма" level and role. It works on its own role
-// byte; the caller stores it on OK. Cancel changes nothing.
+// byte and knows which of its two parts the user changed; the caller stores those on OK. Cancel
+// changes nothing.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 
 #include "app/messages.h"
 #include "link/blocks.h"
 
 namespace kvn {
+
+// What the user changed of one input; a part left as it was is empty.
+struct InputChange {
+  int input = 0;
+  std::optional<bool> level;
+  std::optional<std::uint8_t> roleCode;
+};
 
 class CCommitCombo;
 class CStateButton;
@@ -23,7 +32,7 @@ class CDInDlg : public QDialog {
           QWidget* parent);
 
   int inputIndex() const { return inputIndex_; }
-  std::uint8_t roleByte() const { return roleByte_; }
+  InputChange change() const;
 
  private:
   void OnLevelClicked();
@@ -32,6 +41,7 @@ class CDInDlg : public QDialog {
   const RegulationBlock& regulation_;
   MessageSink& messages_;
   const int inputIndex_;
+  const std::uint8_t shownByte_;  // the input's byte as the dialog opened with it
   std::uint8_t roleByte_;
   int roleSelection_;
   CStateButton* normalToggle_;

@@ -10,6 +10,7 @@
 #include "app/manual_places.h"
 #include "app/param_check.h"
 #include "app/param_file.h"
+#include "present/file_questions.h"
 #include "present/manual_text.h"
 
 namespace kvn {
@@ -57,8 +58,14 @@ void FileCommands::SaveAs() {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(QFile::decodeName(state_.paramFilePath.c_str()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const std::string chosen = LocalPath(dialog.selectedFiles().constFirst());
+  const QString path = dialog.selectedFiles().constFirst();
+  const std::string chosen = LocalPath(path);
   if (!ParamFilePathFits(chosen)) return;
+  // The question is the window's own, so that it reads as every other question of the tool.
+  if (QFile::exists(path) &&
+      !messages_.askOkCancel(ReplaceFileQuestion(QDir::toNativeSeparators(path).toStdString()))) {
+    return;
+  }
   state_.paramFilePath = chosen;
   SaveParameters(state_, messages_);
 }

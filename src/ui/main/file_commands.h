@@ -23,7 +23,7 @@ class FileCommands {
   bool Open();
   // Writes the current parameter file.
   void Save();
-  // Asks for a name (an existing file is replaced without a question), then saves there.
+  // Asks for a name and, when a file of that name exists, whether to replace it; then saves there.
   void SaveAs();
   // Opens the manual in the desktop's viewer; when it is nowhere to be found, or nothing opens it,
   // a message says where it was looked for.

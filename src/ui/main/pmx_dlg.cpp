@@ -21,6 +21,7 @@
 #include "present/input_rows.h"
 #include "present/load_texts.h"
 #include "present/port_choice.h"
+#include "present/field_texts.h"
 #include "present/port_failure.h"
 #include "present/status_rows.h"
 #include "present/version_text.h"
@@ -34,6 +35,7 @@
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
 #include "ui/main/window_growth.h"
+#include "ui/main/write_reports.h"
 #include "ui/monitor/monitor_window.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
@@ -84,6 +86,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
 
   BuildControls();
   PlaceSheet();
+  writes_ = std::make_unique<WriteReports>(*sheet_, state_, messages_, *writeStatus_);
   // A flash transfer holds the link: a restart would lose it and a search could place nothing.
   connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, [this](bool running) {
     menu_->action(kMenuPort)->setEnabled(!running);
@@ -190,13 +193,16 @@ void CPMXDlg::BuildPollLine() {
   linkErrorCounter_->setObjectName(QStringLiteral("linkErrorCounter"));
   linkErrorCounter_->setToolTip(QString::fromUtf8(kLinkErrorCounterTip));
   PaintLabel(*linkErrorCounter_, LinkErrorCounterColours(linkErrorCount_));
-  failureReason_ = AddLabel("", du_.rect(248, 430, 390, 12));
+  failureReason_ = AddLabel("", du_.rect(248, 430, 210, 12));
   failureReason_->setObjectName(QStringLiteral("failureReason"));
 
   auto* help = new QPushButton(QStringLiteral("&Помощь"), client_);
   help->setObjectName(QStringLiteral("helpButton"));
   help->setGeometry(du_.rect(644, 426, 50, 16));
   connect(help, &QPushButton::clicked, this, [this] { files_.OpenManual(); });
+
+  writeStatus_ = AddLabel("", du_.rect(464, 430, 174, 12));
+  writeStatus_->setObjectName(QStringLiteral("writeStatusLine"));
 }
 
 // The sheet keeps its own size in an area that scrolls once the window is shorter than the sheet.
@@ -252,6 +258,7 @@ void CPMXDlg::StopLinkEngine() {
 
 void CPMXDlg::done(int result) {
   CLoadPage* load = sheet_->loadPage();
+  if (!AgreeToDropChanges()) return;
   if (load->transferRunning()) {
     if (!messages_.askOkCancel(kCloseDuringTransferText)) return;
     // The engine finishes the exchange on the line before it stops.
@@ -291,20 +298,16 @@ void CPMXDlg::OnCommand(int command) {
   // page shows only once the page has committed.
   sheet_->CommitVisiblePage();
   switch (command) {
-    case kMenuReadCalibration: Place(CMD_ReadCalibrate); break;
-    case kMenuReadSettings: Place(CMD_ReadSettings); break;
+    // The pages' own commands: they ask before a read replaces changed fields, and refuse a
+    // write of a refused field.
+    case kMenuReadCalibration: sheet_->calibratePage()->ReadCalibration(); break;
+    case kMenuReadSettings: sheet_->settingsPage()->ReadSettings(); break;
     case kMenuReadVersion: Place(CMD_ReadVersion); break;
-    case kMenuReboot: Place(CMD_Reboot); break;
-    case kMenuWriteSettings:
-      state_.CopyBlock(state_.settingsCopy, state_.settingsTx);
-      Place(CMD_WriteSettings);
-      break;
-    case kMenuWriteCalibration:
-      state_.CopyBlock(state_.calibrationCopy, state_.calibrationTx);
-      Place(CMD_WriteCalibrate);
-      break;
-    case kMenuWriteSerialNumber: Place(CMD_WriteSN); break;
-    case kMenuSetOutputs: Place(CMD_SetDOuts); break;
+    case kMenuReboot: PlaceAsked(CMD_Reboot, kRebootQuestion); break;
+    case kMenuWriteSettings: sheet_->settingsPage()->WriteSettings(); break;
+    case kMenuWriteCalibration: sheet_->calibratePage()->WriteCalibration(); break;
+    case kMenuWriteSerialNumber: sheet_->settingsPage()->WriteSerialNumber(); break;
+    case kMenuSetOutputs: PlaceAsked(CMD_SetDOuts, kSetOutputsQuestion); break;
     // The address the outputs/address page shows as the new one, as that page's own item does.
     case kMenuWriteAddress: sheet_->settingsPage()->WriteAddress(); break;
     // A calibration changes the controller for good: the menu asks as the page's buttons do.
@@ -314,12 +317,12 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuCalibrateEnd:
       sheet_->calibratePage()->AskToCalibrate(CalibrationPoint::End);
       break;
-    case kMenuResetAlarms: Place(CMD_ResetErrors); break;
+    case kMenuResetAlarms: PlaceAsked(CMD_ResetErrors, kResetAlarmsQuestion); break;
     case kMenuPort: ChoosePort(); break;
     case kMenuSearch: SearchDevice(); break;
     case kMenuMonitor: OpenMonitor(); break;
     case kMenuOpen:
-      if (files_.Open()) sheet_->RefreshPagesFromFile();
+      if (AgreeToDropChanges() && files_.Open()) sheet_->RefreshPagesFromFile();
       ShowParameterFile();
       break;
     case kMenuSave: files_.Save(); break;
@@ -334,6 +337,17 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuLogCsv: trends_->ToggleLogByUser(); break;
     default: break;
   }
+}
+
+void CPMXDlg::PlaceAsked(int code, const char* question) {
+  if (messages_.askOkCancel(question)) Place(code);
+}
+
+bool CPMXDlg::AgreeToDropChanges() {
+  if (!sheet_->HasUnwrittenChanges()) return true;
+  if (!messages_.askOkCancel(kUnwrittenChangesText)) return false;
+  sheet_->DropChanges();
+  return true;
 }
 
 void CPMXDlg::OpenMonitor() {
@@ -362,6 +376,7 @@ void CPMXDlg::ChoosePort() {
   if (dialog.exec() != QDialog::Accepted) return;
   const LinkChoice choice = dialog.choice();
   if (!ChoiceChangesLink(choice, state_.portNumber, state_.baudIndex)) return;
+  if (!AgreeToDropChanges()) return;
   state_.portNumber = choice.port;
   state_.baudIndex = choice.baudIndex;
   StopLinkEngine();
@@ -406,6 +421,7 @@ void CPMXDlg::OnLinkResult(int code, int flag) {
     CountReply();
     ShowFailureReason({});
   }
+  writes_->OnResult(code, flag);
   if (reaction.countLinkError) {
     CountLinkError();
     ShowFailureReason(PollFailureText(static_cast<AnswerFault>(state_.lastFailureFault.load()),
@@ -439,7 +455,10 @@ void CPMXDlg::DoResultWork(ResultWork work) {
       state_.CopyBlock(state_.settingsRx, state_.settingsCopy);
       sheet_->settingsPage()->RefreshFromBlock();
       break;
-    case ResultWork::Version: ShowVersion(); break;
+    case ResultWork::Version:
+      ShowVersion();
+      sheet_->settingsPage()->RefreshSerialNumber();
+      break;
     case ResultWork::Regulation:
       state_.CopyBlock(state_.regulationRx, state_.regulationCopy);
       sheet_->regulatePage()->RefreshFromBlock();

@@ -30,6 +30,7 @@ class MainMenu;
 class MonitorWindow;
 class ReportList;
 class TrendRecorder;
+class WriteReports;
 
 class CPMXDlg : public QDialog {
   Q_OBJECT
@@ -86,6 +87,10 @@ class CPMXDlg : public QDialog {
 
   void OnCommand(int command);
   void Place(int code);
+  void PlaceAsked(int code, const char* question);
+  // Before a leave (close, open a file, another port): true when nothing changed is unwritten or
+  // the user agreed to lose it.
+  bool AgreeToDropChanges();
   void ShowParameterFile();
   void ShowAbout();
   void ChoosePort();
@@ -132,6 +137,8 @@ class CPMXDlg : public QDialog {
   QLabel* replyCounter_ = nullptr;
   QLabel* linkErrorCounter_ = nullptr;
   QLabel* failureReason_ = nullptr;  // why the last exchange failed, until the next good one
+  QLabel* writeStatus_ = nullptr;
+  std::unique_ptr<WriteReports> writes_;
   QFrame* divider_ = nullptr;
   QFrame* pollDivider_ = nullptr;
 

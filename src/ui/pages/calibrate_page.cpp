@@ -24,7 +24,6 @@ constexpr const char* kRowLabels[4] = {
 
 std::string Numbered(const char* name, int number) { return name + std::to_string(number); }
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
@@ -43,16 +42,25 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
 
   AddLabel("Калибровка канала №:", {100, 274, 82, 8});
   channelNumber_ = AddEdit("channelEdit", {184, 272, 32, 12});
+  TrackEdit(channelNumber_, "Калибровка канала №", 0, [this](const std::string& text) {
+    std::uint8_t channel = 0;
+    FieldOutcome taken = CommitChannelNumber(text, channel);
+    if (taken.accepted) this->state().calibChannel = channel;
+    return taken;
+  });
   AddButton("calibrateStartButton", "Нач. точка", {224, 271, 58, 14},
             [this] { AskToCalibrate(CalibrationPoint::Start); });
   AddButton("calibrateEndButton", "Кон. точка", {289, 271, 58, 14},
             [this] { AskToCalibrate(CalibrationPoint::End); });
   AddGroup("Частота кварца", {7, 296, 432, 31});
   quartz_ = AddEdit("quartzEdit", {178, 308, 70, 12});
+  TrackEdit(quartz_, "Частота кварца", CMD_WriteCalibrate, [this](const std::string& text) {
+    return CommitQuartz(this->state().calibrationCopy, text);
+  });
   AddLabel("Гц", {252, 310, 16, 8});
 
   SetContextMenu({
-      {"Прочитать калибровочные константы", [this] { PlaceCommand(CMD_ReadCalibrate); }},
+      {"Прочитать калибровочные константы", [this] { ReadCalibration(); }},
       {"Записать калибровочные константы", [this] { WriteCalibration(); }},
       {nullptr, {}},
       {"Калибровать начальную точку", [this] { AskToCalibrate(CalibrationPoint::Start); }},
@@ -62,7 +70,7 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
   // The codes keep "0x0000" until the controller's block has been read; the edits start from
   // the parameter file loaded at start-up.
   RefreshFromBlock();
-  channelNumber_->setText(Text(ChannelNumberText(state.calibChannel)));
+  ShowControllerText(channelNumber_, ChannelNumberText(state.calibChannel));
   MarkControlsReady();
 }
 
@@ -86,6 +94,22 @@ void CCalibratePage::BuildChannel(int r) {
   controls.startCode->setObjectName(QString::fromStdString(Numbered("startCodeLabel", n)));
   controls.endCode = AddLabel("0x0000", {column.code, rows[1] + 2, 28, 12});
   controls.endCode->setObjectName(QString::fromStdString(Numbered("endCodeLabel", n)));
+  const auto track = [this, r, n](QLineEdit* edit, const char* what, auto commit) {
+    TrackEdit(edit, (what + std::to_string(n)).c_str(), CMD_WriteCalibrate,
+              [this, r, commit](const std::string& text) {
+                return commit(state().calibrationCopy, r, text);
+              });
+  };
+  track(controls.startValue, "Начальная точка: канал ", CommitStartValue);
+  track(controls.endValue, "Конечная точка: канал ", CommitEndValue);
+  track(controls.faultMin, "MIN (неисправн.): канал ",
+        [](CalibrationBlock& block, int channel, std::string_view text) {
+          return CommitFaultLimit(block, channel, false, text);
+        });
+  track(controls.faultMax, "MAX (неисправн.): канал ",
+        [](CalibrationBlock& block, int channel, std::string_view text) {
+          return CommitFaultLimit(block, channel, true, text);
+        });
   AddLabel("4 mA", {column.unit, rows[0] + 2, 24, 8});
   AddLabel("20 mA", {column.unit, rows[1] + 2, 24, 8});
   AddLabel("HEX", {column.code, rows[2] + 2, 28, 8});
@@ -101,36 +125,17 @@ void CCalibratePage::RefreshFromBlock() {
       controls.startCode->setText(Text(shown.startCode));
       controls.endCode->setText(Text(shown.endCode));
     }
-    controls.startValue->setText(Text(shown.startValue));
-    controls.endValue->setText(Text(shown.endValue));
-    controls.faultMin->setText(Text(shown.faultMin));
-    controls.faultMax->setText(Text(shown.faultMax));
+    ShowControllerText(controls.startValue, shown.startValue);
+    ShowControllerText(controls.endValue, shown.endValue);
+    ShowControllerText(controls.faultMin, shown.faultMin);
+    ShowControllerText(controls.faultMax, shown.faultMax);
   }
-  quartz_->setText(Text(view.quartz));
+  ShowControllerText(quartz_, view.quartz);
+  KeepChangedFields();
 }
 
-void CCalibratePage::CommitEdits() {
-  CalibrationEdits edits;
-  for (int r = 0; r < kCalibrationChannels; ++r) {
-    const ChannelControls& controls = channels_[r];
-    edits.channels[r] = {Text(controls.startValue), Text(controls.endValue),
-                         Text(controls.faultMin), Text(controls.faultMax)};
-  }
-  edits.channelNumber = Text(channelNumber_);
-  edits.quartz = Text(quartz_);
-
-  state().calibChannel = CommitCalibration(edits, state().calibrationCopy);
-
-  for (int r = 0; r < kCalibrationChannels; ++r) {
-    const ChannelEdits& shown = edits.channels[r];
-    ChannelControls& controls = channels_[r];
-    controls.startValue->setText(Text(shown.startValue));
-    controls.endValue->setText(Text(shown.endValue));
-    controls.faultMin->setText(Text(shown.faultMin));
-    controls.faultMax->setText(Text(shown.faultMax));
-  }
-  channelNumber_->setText(Text(edits.channelNumber));
-  quartz_->setText(Text(edits.quartz));
+void CCalibratePage::ReadCalibration() {
+  if (ConfirmRead(CMD_WriteCalibrate)) PlaceCommand(CMD_ReadCalibrate);
 }
 
 void CCalibratePage::AskToCalibrate(CalibrationPoint point) {
@@ -143,6 +148,7 @@ void CCalibratePage::Calibrate(CalibrationPoint point) {
 }
 
 void CCalibratePage::WriteCalibration() {
+  if (!CommitForWrite(CMD_WriteCalibrate)) return;
   state().CopyBlock(state().calibrationCopy, state().calibrationTx);
   PlaceCommand(CMD_WriteCalibrate);
 }

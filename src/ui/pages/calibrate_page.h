@@ -21,7 +21,10 @@ class CCalibratePage : public CParameterPage {
                  QWidget* parent = nullptr);
 
   void RefreshFromBlock() override;
-  void CommitEdits() override;
+  // The page's and the main menu's block commands: a write commits first and sends nothing while
+  // a field is refused; a read asks before it replaces changed fields.
+  void WriteCalibration();
+  void ReadCalibration();
   // Asks whether channel calibChannel + 1 is to be calibrated at `point`; on OK places the
   // calibration. The page's buttons and the main menu ask; the page's own menu does not.
   void AskToCalibrate(CalibrationPoint point);
@@ -38,7 +41,6 @@ class CCalibratePage : public CParameterPage {
 
   void BuildChannel(int r);
   void Calibrate(CalibrationPoint point);
-  void WriteCalibration();
 
   std::array<ChannelControls, kCalibrationChannels> channels_{};
   QLineEdit* channelNumber_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "present/input_assignment.h"
+#include "present/roles.h"
 #include "ui/dialogs/din_dlg.h"
 
 namespace kvn {
@@ -20,6 +21,7 @@ CListDIns::CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget
       messages_(messages) {}
 
 void CListDIns::FillInputRows() {
+  ApplyChanges();
   const auto rows = InputAssignmentRows(regulation_);
   if (rowCount() == 0) {
     setUp(rows);
@@ -48,17 +50,37 @@ void CListDIns::OpenDialog(int input) {
   dialog_ = new CDInDlg(regulation_, input, messages_, window());
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog_, &QDialog::finished, this, [this, dialog = dialog_.data()](int result) {
-    if (result == QDialog::Accepted) StoreRole(dialog->inputIndex(), dialog->roleByte());
+    if (result == QDialog::Accepted) StoreRole(dialog->change());
     // Gone for the list at once; deleted once the event loop comes back.
     dialog_.clear();
   });
   dialog_->open();
 }
 
-void CListDIns::StoreRole(int input, std::uint8_t roleByte) {
-  // Only this input's byte: a regulation read during the dialog keeps the others it brought.
-  regulation_.inputRoles[input] = roleByte;
+void CListDIns::StoreRole(const InputChange& change) {
+  // Only what the user changed of this input: a regulation read during the dialog keeps the rest.
+  InputChange& kept = changes_[change.input];
+  kept.input = change.input;
+  if (change.level) kept.level = change.level;
+  if (change.roleCode) kept.roleCode = change.roleCode;
   FillInputRows();
 }
+
+void CListDIns::ApplyChanges() {
+  for (const InputChange& change : changes_) {
+    std::uint8_t& byte = regulation_.inputRoles[change.input];
+    if (change.roleCode) byte = WithRoleCode(byte, *change.roleCode);
+    if (change.level) byte = WithNormalLevel(byte, *change.level);
+  }
+}
+
+bool CListDIns::HasChanges() const {
+  for (const InputChange& change : changes_) {
+    if (change.level || change.roleCode) return true;
+  }
+  return false;
+}
+
+void CListDIns::ForgetChanges() { changes_ = {}; }
 
 }  // namespace kvn

@@ -1,11 +1,15 @@
 // The regulation page's list of the thirteen discrete inputs. A right-click on the selected row
-// opens the input's dialog; its OK stores the input's role byte into the window copy and shows it.
+// opens the input's dialog; its OK stores what the user changed of the input's role byte (level,
+// role or both) into the window copy and shows it. Those changes are kept until the block is
+// written or read at the user's request: a refresh from the controller takes them again.
 #pragma once
 
 #include <QPointer>
+#include <array>
 
 #include "app/messages.h"
 #include "link/blocks.h"
+#include "present/regulation_roles.h"
 #include "ui/dialogs/din_dlg.h"
 #include "ui/main/report_list.h"
 
@@ -15,8 +19,11 @@ class CListDIns : public ReportList {
  public:
   CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget* parent);
 
-  // Rewrites the level, role and type of every row from the window copy.
+  // Rewrites the level, role and type of every row from the window copy, with the changes the
+  // user made through the dialogs taken into it again.
   void FillInputRows();
+  bool HasChanges() const;
+  void ForgetChanges();
   // The dialog while it is open, else null.
   CDInDlg* openDialog() const { return dialog_; }
 
@@ -26,11 +33,13 @@ class CListDIns : public ReportList {
  private:
   int selectionMark() const;
   void OpenDialog(int input);
-  void StoreRole(int input, std::uint8_t roleByte);
+  void StoreRole(const InputChange& change);
+  void ApplyChanges();
 
   RegulationBlock& regulation_;
   MessageSink& messages_;
   QPointer<CDInDlg> dialog_;
+  std::array<InputChange, kDiscreteInputCount> changes_{};
 };
 
 }  // namespace kvn

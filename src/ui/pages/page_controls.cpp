@@ -1,6 +1,5 @@
 #include "ui/pages/page_controls.h"
 
-#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <algorithm>
 
@@ -24,14 +23,10 @@ void CStateButton::setState(int state) {
 
 void CStateButton::nextCheckState() { setState((state_ + 1) % stateCount_); }
 
-CCommitCombo::CCommitCombo(QWidget* parent) : QComboBox(parent) {}
-
-void CCommitCombo::hidePopup() {
-  // QComboBox also calls this when the box itself is hidden (another tab, a closing dialog); only
-  // a list that was open closes with a choice.
-  const bool listOpen = view()->isVisible();
-  QComboBox::hidePopup();
-  if (listOpen) emit committed(currentIndex());
+CCommitCombo::CCommitCombo(QWidget* parent) : QComboBox(parent) {
+  // QComboBox closes its list before it takes the picked item as current: `activated` comes once
+  // the item is current, so the choice committed is the one the box shows.
+  connect(this, &QComboBox::activated, this, &CCommitCombo::committed);
 }
 
 void CCommitCombo::focusInEvent(QFocusEvent* event) {

@@ -27,15 +27,14 @@ class CStateButton : public QPushButton {
   int state_ = 0;
 };
 
-// A drop-down list that reports its choice when the list closes and when it loses the focus, and
-// when it gains the focus.
+// A drop-down list that reports its choice when the user picks an item (from the list, once it
+// has closed and the box shows the item, or with the keys on the closed box) and when it loses the
+// focus, and when it gains the focus.
 class CCommitCombo : public QComboBox {
   Q_OBJECT
 
  public:
   explicit CCommitCombo(QWidget* parent);
-
-  void hidePopup() override;
 
  signals:
   void committed(int item);

@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include "link/commands.h"
+#include "present/colours.h"
+#include "present/field_texts.h"
 #include "ui/pages/page_controls.h"
 
 namespace kvn {
@@ -157,6 +160,217 @@ void CParameterPage::mousePressEvent(QMouseEvent* event) {
 bool CParameterPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) CommitEdits();
   return QWidget::eventFilter(watched, event);
+}
+
+// --- changed fields ---
+
+void CParameterPage::TrackEdit(QLineEdit* edit, const char* label, int writeCode,
+                               EditCommit commit) {
+  TrackedField field{edit, label, writeCode};
+  field.commit = std::move(commit);
+  field.controllerValue = edit->text().toStdString();
+  fields_.push_back(std::move(field));
+  // textEdited comes from the user only, never from setText.
+  connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+    if (TrackedField* field = Find(edit)) UserChanged(*field);
+  });
+}
+
+void CParameterPage::TrackControl(QWidget* control, const char* label, int writeCode,
+                                  std::function<std::string()> shown, std::function<void()> apply) {
+  TrackedField field{control, label, writeCode};
+  field.shown = std::move(shown);
+  field.apply = std::move(apply);
+  field.controllerValue = field.shown();
+  fields_.push_back(std::move(field));
+  // Connected after the page's own handler, so the control already shows the user's choice.
+  const auto changed = [this, control] {
+    if (TrackedField* field = Find(control)) UserChanged(*field);
+  };
+  if (auto* combo = qobject_cast<CCommitCombo*>(control)) {
+    connect(combo, &CCommitCombo::committed, this, changed);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    connect(button, &QAbstractButton::clicked, this, changed);
+  }
+}
+
+CParameterPage::TrackedField* CParameterPage::Find(const QWidget* control) {
+  for (TrackedField& field : fields_) {
+    if (field.control == control) return &field;
+  }
+  return nullptr;
+}
+
+const CParameterPage::TrackedField* CParameterPage::Find(const QWidget* control) const {
+  for (const TrackedField& field : fields_) {
+    if (field.control == control) return &field;
+  }
+  return nullptr;
+}
+
+std::string CParameterPage::ShownValue(const TrackedField& field) const {
+  if (field.commit) return static_cast<QLineEdit*>(field.control)->text().toStdString();
+  return field.shown();
+}
+
+bool CParameterPage::IsChanged(const QWidget* control) const {
+  const TrackedField* field = Find(control);
+  return field != nullptr && field->changed;
+}
+
+void CParameterPage::UserChanged(TrackedField& field) {
+  // Changed back to the controller's value by hand, a field is no longer changed.
+  field.changed = ShownValue(field) != field.controllerValue;
+  if (!field.changed) field.refusedRange.reset();
+  Paint(field);
+}
+
+void CParameterPage::CommitField(TrackedField& field) {
+  auto* edit = static_cast<QLineEdit*>(field.control);
+  const FieldOutcome outcome = field.commit(edit->text().toStdString());
+  if (outcome.accepted) {
+    field.refusedRange.reset();
+    const QString shown = QString::fromStdString(outcome.text);
+    if (edit->text() != shown) edit->setText(shown);
+    // The tool's own fields hold what was committed; nothing of them waits for a write.
+    if (field.writeCode == 0) {
+      field.controllerValue = outcome.text;
+      field.changed = false;
+    }
+  } else {
+    field.refusedRange = outcome.text;
+  }
+  Paint(field);
+}
+
+void CParameterPage::CommitEdits() {
+  for (TrackedField& field : fields_) {
+    if (field.commit && field.changed) CommitField(field);
+  }
+}
+
+void CParameterPage::KeepChangedFields() {
+  for (TrackedField& field : fields_) {
+    if (!field.changed) continue;
+    if (field.commit) {
+      CommitField(field);
+    } else {
+      field.apply();
+    }
+  }
+}
+
+bool CParameterPage::CommitForWrite(int writeCode) {
+  CommitEdits();
+  for (const TrackedField& field : fields_) {
+    if (field.writeCode == writeCode && field.refusedRange) {
+      messages().showMessage(WriteRefusedText(field.label, ShownValue(field), *field.refusedRange));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CParameterPage::HasUnwrittenChanges(int writeCode) const {
+  for (const TrackedField& field : fields_) {
+    if (field.changed && field.writeCode != 0 && (writeCode == 0 || field.writeCode == writeCode)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CParameterPage::Unmark(TrackedField& field) {
+  field.changed = false;
+  field.refusedRange.reset();
+  field.controllerValue = ShownValue(field);
+  Paint(field);
+}
+
+void CParameterPage::ClearMarks(int writeCode) {
+  for (TrackedField& field : fields_) {
+    if (field.writeCode == writeCode) Unmark(field);
+  }
+}
+
+void CParameterPage::ClearAllMarks() {
+  for (const int writeCode :
+       {0, CMD_WriteSettings, CMD_WriteCalibrate, CMD_WriteRegulate, CMD_WriteSN, CMD_WriteAddress}) {
+    ClearMarks(writeCode);
+  }
+}
+
+bool CParameterPage::ConfirmRead(int writeCode) {
+  if (!HasUnwrittenChanges(writeCode)) return true;
+  if (!messages().askOkCancel(kReadOverwritesText)) return false;
+  ClearMarks(writeCode);
+  return true;
+}
+
+void CParameterPage::ShowControllerText(QLineEdit* edit, const std::string& text) {
+  TrackedField* field = Find(edit);
+  if (field != nullptr) field->controllerValue = text;
+  if (field == nullptr || !field->changed) {
+    edit->setText(QString::fromStdString(text));
+  } else {
+    Paint(*field);
+  }
+}
+
+void CParameterPage::ShowControllerState(CStateButton* button, int state) {
+  TrackedField* field = Find(button);
+  if (field != nullptr) field->controllerValue = StateButtonText(state);
+  if (field == nullptr || !field->changed) {
+    button->setState(state);
+  } else {
+    Paint(*field);
+  }
+}
+
+void CParameterPage::ShowControllerCheck(QCheckBox* box, bool checked) {
+  TrackedField* field = Find(box);
+  if (field != nullptr) field->controllerValue = checked ? "1" : "0";
+  if (field == nullptr || !field->changed) {
+    box->setChecked(checked);
+  } else {
+    Paint(*field);
+  }
+}
+
+void CParameterPage::ShowControllerItem(QComboBox* box, int item) {
+  TrackedField* field = Find(box);
+  if (field != nullptr) field->controllerValue = box->itemText(item).toStdString();
+  if (field == nullptr || !field->changed) {
+    box->setCurrentIndex(item);
+  } else {
+    Paint(*field);
+  }
+}
+
+void CParameterPage::Paint(const TrackedField& field) {
+  QWidget* control = field.control;
+  std::optional<Rgb> background;
+  QString tip;
+  if (field.refusedRange) {
+    background = kRefusedFieldBackground;
+    tip = QString::fromStdString(RefusedFieldTip(*field.refusedRange));
+  } else if (field.changed && field.writeCode != 0) {
+    background = kChangedFieldBackground;
+    tip = QString::fromStdString(ChangedFieldTip(field.controllerValue));
+  }
+  control->setToolTip(tip);
+  if (!background) {
+    control->setPalette(QPalette());
+    control->setAutoFillBackground(false);
+    return;
+  }
+  QPalette palette = control->palette();
+  const QColor colour(background->red, background->green, background->blue);
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+    palette.setColor(role, colour);
+  }
+  control->setPalette(palette);
+  control->setAutoFillBackground(!field.commit);
 }
 
 }  // namespace kvn

@@ -1,19 +1,29 @@
 // What every parameter page of the sheet shares: the shared state it works on, its controls placed
-// from dialog units, edits that commit when they lose the focus, and a right-click menu that
-// commits the page's edits before it opens. A page is its controls and its table of fields: it
-// overrides RefreshFromBlock and CommitEdits and leaves the plumbing here.
+// from dialog units, edits that commit when they lose the focus, a right-click menu that commits
+// the page's edits before it opens, and the marks of the fields the user changed.
+//
+// A tracked field knows what the controller last showed there. Once the user changes it, it is
+// marked (a colour and a tooltip with the controller's value) until its block is written or the
+// user reads the block again: a refresh from the controller leaves its text alone and stores it
+// into the window copy again, and a commit takes only marked fields, so an untouched field keeps
+// the copy's exact value. A page is its controls and its table of fields: it shows the block in
+// RefreshFromBlock through the Show... calls and leaves the plumbing here.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/messages.h"
 #include "link/link_state.h"
+#include "present/edit_fields.h"
 #include "ui/main/dialog_units.h"
 
+class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -60,9 +70,22 @@ class CParameterPage : public QWidget {
   // Shows everything a parameter file sets (the page's block and any connection setting it
   // shows) after a file has been loaded into the state.
   virtual void RefreshFromFile() { RefreshFromBlock(); }
-  // Takes every field into the shared state with its conversion and limits, and shows back what
-  // was stored, so that afterwards the state holds exactly what the page shows.
-  virtual void CommitEdits() {}
+  // Takes every changed edit into the shared state with its conversion and limits and shows back
+  // what was stored; a refused text stays, marked, and stores nothing. Untouched edits are not
+  // read at all.
+  virtual void CommitEdits();
+
+  // Whether a field that `writeCode` sends (any write for 0) is changed and not yet written.
+  virtual bool HasUnwrittenChanges(int writeCode = 0) const;
+  // The block `writeCode` sends has been written: its fields now show the controller's values.
+  virtual void ClearMarks(int writeCode);
+  // Before a read the user asked for: true when nothing changed would be lost, or the user agreed
+  // to lose it (the marks are then cleared, so the read shows the controller's values).
+  bool ConfirmRead(int writeCode);
+  // After a parameter file has been loaded: nothing typed before it counts any more.
+  void ClearAllMarks();
+  // Whether a tracked control is changed.
+  bool IsChanged(const QWidget* control) const;
 
  protected:
   LinkState& state() const { return state_; }
@@ -92,6 +115,25 @@ class CParameterPage : public QWidget {
   CCommitCombo* AddComboBox(const char* name, const std::vector<std::string>& items,
                             const DuRect& rect, const std::function<void(int)>& onCommit);
 
+  // Makes `edit` a tracked field: `commit` takes its text into the state. A field with writeCode 0
+  // is the tool's own (not the controller's): it is committed and never counts as unwritten.
+  using EditCommit = std::function<FieldOutcome(const std::string&)>;
+  void TrackEdit(QLineEdit* edit, const char* label, int writeCode, EditCommit commit);
+  // A button, check box or drop-down list as a tracked field: `shown` is its value as text,
+  // `apply` stores what it shows into the state again after a refresh.
+  void TrackControl(QWidget* control, const char* label, int writeCode,
+                    std::function<std::string()> shown, std::function<void()> apply);
+  // Show the controller's value in a field; a changed field keeps what the user made of it.
+  void ShowControllerText(QLineEdit* edit, const std::string& text);
+  void ShowControllerState(CStateButton* button, int state);
+  void ShowControllerCheck(QCheckBox* box, bool checked);
+  void ShowControllerItem(QComboBox* box, int item);
+  // After a refresh: the changed fields go into the window copy again, so that it holds what the
+  // page shows.
+  void KeepChangedFields();
+  // Commits, then refuses a write of `writeCode` with a message naming the first refused field.
+  bool CommitForWrite(int writeCode);
+
   void SetContextMenu(const std::vector<PageMenuItem>& items);
   // Hands a command code to the engine; the main window shows its result.
   void PlaceCommand(int code);
@@ -102,13 +144,33 @@ class CParameterPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct TrackedField {
+    QWidget* control = nullptr;
+    std::string label{};
+    int writeCode = 0;
+    EditCommit commit{};                   // edits
+    std::function<std::string()> shown{};  // other controls
+    std::function<void()> apply{};         // other controls
+    std::string controllerValue{};
+    bool changed = false;
+    std::optional<std::string> refusedRange{};
+  };
+
   QLineEdit* MakeEdit(const char* name, const DuRect& rect, EditStyle style);
+  TrackedField* Find(const QWidget* control);
+  const TrackedField* Find(const QWidget* control) const;
+  std::string ShownValue(const TrackedField& field) const;
+  void UserChanged(TrackedField& field);
+  void CommitField(TrackedField& field);
+  void Unmark(TrackedField& field);
+  void Paint(const TrackedField& field);
 
   LinkState& state_;
   MessageSink& messages_;
   const DialogUnits units_;
   QMenu* contextMenu_ = nullptr;
   bool controlsReady_ = false;
+  std::vector<TrackedField> fields_;
 };
 
 }  // namespace kvn

@@ -1,6 +1,6 @@
 #include "ui/pages/pmx_sheet.h"
 
-#include <initializer_list>
+#include <array>
 
 #include "ui/main/dialog_units.h"
 #include "ui/pages/calibrate_page.h"
@@ -30,9 +30,30 @@ void CPMXSheet::CommitVisiblePage() {
   if (auto* page = qobject_cast<CParameterPage*>(currentWidget())) page->CommitEdits();
 }
 
+std::array<CParameterPage*, 3> CPMXSheet::parameterPages() const {
+  return {settingsPage_, calibratePage_, regulatePage_};
+}
+
 void CPMXSheet::RefreshPagesFromFile() {
-  const std::initializer_list<CParameterPage*> pages{settingsPage_, calibratePage_, regulatePage_};
-  for (CParameterPage* page : pages) page->RefreshFromFile();
+  for (CParameterPage* page : parameterPages()) {
+    page->ClearAllMarks();
+    page->RefreshFromFile();
+  }
+}
+
+bool CPMXSheet::HasUnwrittenChanges() const {
+  for (const CParameterPage* page : parameterPages()) {
+    if (page->HasUnwrittenChanges()) return true;
+  }
+  return false;
+}
+
+void CPMXSheet::ClearMarks(int writeCode) {
+  for (CParameterPage* page : parameterPages()) page->ClearMarks(writeCode);
+}
+
+void CPMXSheet::DropChanges() {
+  for (CParameterPage* page : parameterPages()) page->ClearAllMarks();
 }
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTabWidget>
+#include <array>
 
 #include "app/messages.h"
 #include "link/link_state.h"
@@ -33,10 +34,19 @@ class CPMXSheet : public QTabWidget {
   // The parameter page whose tab is shown commits its edits, so that a block written now is
   // what that page shows. Pages out of sight committed when their edits lost the focus.
   void CommitVisiblePage();
-  // After a parameter file has been loaded: every parameter page shows the state's new values.
+  // After a parameter file has been loaded: every parameter page shows the state's new values,
+  // and nothing typed before counts as changed any more.
   void RefreshPagesFromFile();
+  // Whether a page holds a changed field that has not been written.
+  bool HasUnwrittenChanges() const;
+  // The write of `writeCode` has succeeded: the fields it sent are no longer changed.
+  void ClearMarks(int writeCode);
+  // The user chose to lose what was changed and not written.
+  void DropChanges();
 
  private:
+  std::array<CParameterPage*, 3> parameterPages() const;
+
   CSettingsPage* settingsPage_;
   CCalibratePage* calibratePage_;
   CParameterPage* regulatePage_;

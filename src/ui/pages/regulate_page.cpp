@@ -45,7 +45,7 @@ CRegulatePage::CRegulatePage(LinkState& state, MessageSink& messages, const Dial
   BuildEdits();
 
   SetContextMenu({
-      {"Прочитать параметры регудирования", [this] { PlaceCommand(CMD_ReadRegulate); }},
+      {"Прочитать параметры регудирования", [this] { ReadRegulation(); }},
       {"Записать параметры регулирования", [this] { WriteRegulation(); }},
   });
 
@@ -87,6 +87,13 @@ void CRegulatePage::BuildLabels() {
 void CRegulatePage::BuildMode() {
   mode_ = AddComboBox("controlMode", ControlModeItems(), {16, 19, 129, 78},
                       [this](int item) { OnModeCommitted(item); });
+  TrackCombo(mode_, "Режим управления", [this] { OnModeCommitted(mode_->currentIndex()); });
+}
+
+void CRegulatePage::TrackCombo(CCommitCombo* box, const std::string& label,
+                               const std::function<void()>& apply) {
+  TrackControl(box, label.c_str(), CMD_WriteRegulate,
+               [box] { return box->currentText().toStdString(); }, apply);
 }
 
 void CRegulatePage::BuildAnalogRoles() {
@@ -94,6 +101,8 @@ void CRegulatePage::BuildAnalogRoles() {
     analogRoles_[i] = AddComboBox(Numbered("analogRole", i + 1).c_str(), AnalogRoleItems(),
                                   {281, kAnalogRowTops[i], 149, 74},
                                   [this, i](int item) { OnAnalogCommitted(i, item); });
+    TrackCombo(analogRoles_[i], Numbered("Аналоговый вход ", i + 1),
+               [this, i] { CommitAnalogRole(state().regulationCopy, i, analogSelection_[i]); });
   }
 }
 
@@ -102,9 +111,15 @@ void CRegulatePage::BuildOutputs() {
     outputNormal_[i] =
         AddStateButton(Numbered("outputNormal", i + 1).c_str(), 2, {282, kOutputRowTops[i], 18, 12},
                        [this, i] { OnLevelClicked(i); });
+    CStateButton* level = outputNormal_[i];
+    TrackControl(level, Numbered("Норма выхода ", i + 1).c_str(), CMD_WriteRegulate,
+                 [level] { return std::string(StateButtonText(level->state())); },
+                 [this, i] { OnLevelClicked(i); });
     outputRoles_[i] = AddComboBox(Numbered("outputRole", i + 1).c_str(), OutputRoleItems(),
                                   {310, kOutputRowTops[i], 122, 74},
                                   [this, i](int item) { OnOutputCommitted(i, item); });
+    TrackCombo(outputRoles_[i], Numbered("Дискретный выход ", i + 1),
+               [this, i] { OnOutputCommitted(i, outputRoles_[i]->currentIndex()); });
   }
 }
 
@@ -112,48 +127,31 @@ void CRegulatePage::BuildEdits() {
   const auto fields = RegulationEdits();
   for (std::size_t k = 0; k < kRegulationEditCount; ++k) {
     edits_[k] = AddEdit(fields[k].name, kEditRects[k], EditStyle::Centred);
+    const RegulationEdit field = fields[k];
+    TrackEdit(edits_[k], field.label, CMD_WriteRegulate, [this, field](const std::string& text) {
+      return CommitRegulationEdit(state().regulationCopy, field, text);
+    });
   }
 }
 
 void CRegulatePage::RefreshFromBlock() {
   if (!controlsReady()) return;
   const RegulationBlock& block = state().regulationCopy;
-  mode_->setCurrentIndex(ControlModeItem(block.controlMode));
+  ShowControllerItem(mode_, ControlModeItem(block.controlMode));
   inputList_->FillInputRows();
   for (int i = 0; i < kOutputCount; ++i) {
-    outputRoles_[i]->setCurrentIndex(OutputRoleItem(block.outputRoles[i]));
-    outputNormal_[i]->setState(NormalLevel(block.outputRoles[i]) ? 1 : 0);
+    ShowControllerItem(outputRoles_[i], OutputRoleItem(block.outputRoles[i]));
+    ShowControllerState(outputNormal_[i], NormalLevel(block.outputRoles[i]) ? 1 : 0);
   }
   for (int i = 0; i < kAnalogChannelCount; ++i) {
-    analogSelection_[i] = AnalogRoleItem(block.analogRoles[i]);
-    analogRoles_[i]->setCurrentIndex(analogSelection_[i]);
+    ShowControllerItem(analogRoles_[i], AnalogRoleItem(block.analogRoles[i]));
+    analogSelection_[i] = analogRoles_[i]->currentIndex();
   }
   const auto fields = RegulationEdits();
   for (std::size_t k = 0; k < kRegulationEditCount; ++k) {
-    edits_[k]->setText(QString::fromStdString(RegulationEditText(block, fields[k])));
+    ShowControllerText(edits_[k], RegulationEditText(block, fields[k]));
   }
-}
-
-void CRegulatePage::CommitEdits() {
-  const auto fields = RegulationEdits();
-  for (std::size_t k = 0; k < kRegulationEditCount; ++k) {
-    const std::string shown =
-        CommitRegulationEdit(state().regulationCopy, fields[k], edits_[k]->text().toStdString());
-    edits_[k]->setText(QString::fromStdString(shown));
-  }
-  // The page's menu and the main menu do not take the focus: a role changed with the keyboard
-  // counts now, so that a write or a save sends what the page shows.
-  CommitFocusedRole();
-}
-
-void CRegulatePage::CommitFocusedRole() {
-  if (mode_->hasFocus()) OnModeCommitted(mode_->currentIndex());
-  for (int i = 0; i < kAnalogChannelCount; ++i) {
-    if (analogRoles_[i]->hasFocus()) OnAnalogCommitted(i, analogRoles_[i]->currentIndex());
-  }
-  for (int i = 0; i < kOutputCount; ++i) {
-    if (outputRoles_[i]->hasFocus()) OnOutputCommitted(i, outputRoles_[i]->currentIndex());
-  }
+  KeepChangedFields();
 }
 
 void CRegulatePage::OnModeCommitted(int item) {
@@ -178,7 +176,23 @@ void CRegulatePage::OnLevelClicked(int output) {
   SetOutputLevel(state().regulationCopy, output, outputNormal_[output]->state() == 1);
 }
 
+bool CRegulatePage::HasUnwrittenChanges(int writeCode) const {
+  return CParameterPage::HasUnwrittenChanges(writeCode) ||
+         ((writeCode == 0 || writeCode == CMD_WriteRegulate) && inputList_->HasChanges());
+}
+
+void CRegulatePage::ClearMarks(int writeCode) {
+  CParameterPage::ClearMarks(writeCode);
+  if (writeCode == CMD_WriteRegulate) inputList_->ForgetChanges();
+}
+
+void CRegulatePage::ReadRegulation() {
+  if (!ConfirmRead(CMD_WriteRegulate)) return;
+  PlaceCommand(CMD_ReadRegulate);
+}
+
 void CRegulatePage::WriteRegulation() {
+  if (!CommitForWrite(CMD_WriteRegulate)) return;
   state().CopyBlock(state().regulationCopy, state().regulationTx);
   PlaceCommand(CMD_WriteRegulate);
 }

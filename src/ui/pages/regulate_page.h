@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "present/outputs.h"
 #include "present/regulation_fields.h"
@@ -26,7 +28,9 @@ class CRegulatePage : public CParameterPage {
                 QWidget* parent = nullptr);
 
   void RefreshFromBlock() override;
-  void CommitEdits() override;
+  // The input list's roles count with the page's fields.
+  bool HasUnwrittenChanges(int writeCode = 0) const override;
+  void ClearMarks(int writeCode) override;
 
   CListDIns* inputList() const { return inputList_; }
 
@@ -41,8 +45,8 @@ class CRegulatePage : public CParameterPage {
   void OnOutputCommitted(int output, int item);
   void OnAnalogCommitted(int channel, int item);
   void OnLevelClicked(int output);
-  // The role box that has the focus takes the choice it shows, as if it had lost the focus.
-  void CommitFocusedRole();
+  void TrackCombo(CCommitCombo* box, const std::string& label, const std::function<void()>& apply);
+  void ReadRegulation();
   void WriteRegulation();
 
   CCommitCombo* mode_ = nullptr;

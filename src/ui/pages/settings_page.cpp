@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/commands.h"
+#include "present/field_texts.h"
 #include "ui/pages/page_controls.h"
 
 namespace kvn {
@@ -35,13 +36,13 @@ CSettingsPage::CSettingsPage(LinkState& state, MessageSink& messages, const Dial
   BuildDriveControl();
   BuildAddress();
   SetContextMenu({
-      {"Прочитать параметры управления", [this] { PlaceCommand(CMD_ReadSettings); }},
+      {"Прочитать параметры управления", [this] { ReadSettings(); }},
       {"Записать параметры управления", [this] { WriteSettings(); }},
       {nullptr, {}},
       {"Записать новый адрес", [this] { WriteAddress(); }},
       {nullptr, {}},
       {"Прочитать серийный номер", [this] { PlaceCommand(CMD_ReadVersion); }},
-      {"Записать серийный номер", [this] { PlaceCommand(CMD_WriteSN); }},
+      {"Записать серийный номер", [this] { WriteSerialNumber(); }},
       {nullptr, {}},
       {"Задать состояние выходов", [this] { PlaceCommand(CMD_SetDOuts); }},
   });
@@ -50,13 +51,9 @@ CSettingsPage::CSettingsPage(LinkState& state, MessageSink& messages, const Dial
   // before the first read keeps the file's values instead of blank fields.
   MarkControlsReady();
   RefreshFromFile();
-  VersionBlock version;
-  state.CopyBlock(state.versionData, version);
-  snYear_->setText(QString::number(version.snYear));
-  snMonth_->setText(QString::number(version.snMonth));
-  snNumber_->setText(QString::number(std::uint16_t{version.snNumber}));
-  dacs_[0]->setText(QString::number(state.dac1Value.load()));
-  dacs_[1]->setText(QString::number(state.dac2Value.load()));
+  // The serial number fields stay empty until the controller's version has been read.
+  ShowControllerText(dacs_[0], std::to_string(state.dac1Value.load()));
+  ShowControllerText(dacs_[1], std::to_string(state.dac2Value.load()));
 }
 
 // --- template 106 ---
@@ -70,14 +67,20 @@ void CSettingsPage::BuildOutputStates() {
     AddLabel(std::to_string(k + 1).c_str(), {x, 29, 18, 8}, Qt::AlignHCenter);
     startOutputs_[k] = AddStateButton(Numbered("startButton", k + 1).c_str(), 2, {x, 41, 18, 12},
                                       [this, k] { OnStartOutput(k); });
+    TrackButton(startOutputs_[k], Numbered("При старте: выход ", k + 1), [this, k] { OnStartOutput(k); });
     AddLabel(std::to_string(k + 1).c_str(), {x, 77, 18, 8}, Qt::AlignHCenter);
     lossOutputs_[k] = AddStateButton(Numbered("lossButton", k + 1).c_str(), 3, {x, 89, 18, 12},
                                      [this, k] { OnLossOutput(k); });
+    TrackButton(lossOutputs_[k], Numbered("При отсутствии связи: выход ", k + 1),
+                [this, k] { OnLossOutput(k); });
   }
   lossCheck_ = AddCheckBox("lossCheck", " Проверять отсутствие связи", {16, 116, 120, 12},
                            [this] { OnLossCheck(); });
+  TrackBox(lossCheck_, "Проверять отсутствие связи", [this] { OnLossCheck(); });
   AddLabel("Время отсутствия связи:", {16, 136, 88, 8});
   lossTime_ = AddEdit("lossTimeEdit", {106, 134, 31, 12}, EditStyle::Centred);
+  TrackEdit(lossTime_, "Время отсутствия связи", CMD_WriteSettings,
+            [this](const std::string& text) { return CommitLossTime(state().settingsCopy, text); });
   AddLabel("сек", {141, 136, 20, 8});
 }
 
@@ -90,9 +93,19 @@ void CSettingsPage::BuildMonitoring() {
   for (int k = 0; k < kSettingsOutputs; ++k) {
     const int y = kMonitorRows[k];
     AddLabel(std::to_string(k + 1).c_str(), {248, y + 2, 10, 8}, Qt::AlignHCenter);
-    shortChecks_[k] = AddCheckBox(Numbered("shortCheck", k + 1).c_str(), "", {286, y, 14, 12});
-    openChecks_[k] = AddCheckBox(Numbered("openCheck", k + 1).c_str(), "", {343, y, 14, 12});
+    const auto onShort = [this, k] {
+      SetShortCheck(state().settingsCopy, k, shortChecks_[k]->isChecked());
+    };
+    const auto onOpen = [this, k] {
+      SetOpenCheck(state().settingsCopy, k, openChecks_[k]->isChecked());
+    };
+    shortChecks_[k] = AddCheckBox(Numbered("shortCheck", k + 1).c_str(), "", {286, y, 14, 12}, onShort);
+    TrackBox(shortChecks_[k], Numbered("На короткое: выход ", k + 1), onShort);
+    openChecks_[k] = AddCheckBox(Numbered("openCheck", k + 1).c_str(), "", {343, y, 14, 12}, onOpen);
+    TrackBox(openChecks_[k], Numbered("На обрыв: выход ", k + 1), onOpen);
     norms_[k] = AddPassiveEdit(Numbered("normEdit", k + 1).c_str(), {382, y, 40, 12});
+    TrackEdit(norms_[k], Numbered("Норма ", k + 1).c_str(), CMD_WriteSettings,
+              [this, k](const std::string& text) { return CommitNorm(state().settingsCopy, k, text); });
   }
 }
 
@@ -122,7 +135,18 @@ void CSettingsPage::BuildDacControl() {
     const int y = dac == 0 ? 259 : 278;
     AddLabel(dac == 0 ? "Значение ЦАП №1:" : "Значение ЦАП №2:", {16, y + 2, 76, 8});
     dacStarts_[dac] = AddEdit(Numbered("dacStartEdit", dac + 1).c_str(), {106, y, 40, 12});
+    TrackEdit(dacStarts_[dac], Numbered("При старте: значение ЦАП №", dac + 1).c_str(),
+              CMD_WriteSettings, [this, dac](const std::string& text) {
+                return CommitDacStart(state().settingsCopy, dac, text);
+              });
     dacs_[dac] = AddEdit(Numbered("dacEdit", dac + 1).c_str(), {172, y, 40, 12});
+    TrackEdit(dacs_[dac], Numbered("Текущее: значение ЦАП №", dac + 1).c_str(), 0,
+              [this, dac](const std::string& text) {
+                std::int64_t value = 0;
+                FieldOutcome taken = CommitClamped(text, kDacLimits, value);
+                if (taken.accepted) (dac == 0 ? state().dac1Value : state().dac2Value) = static_cast<std::uint8_t>(value);
+                return taken;
+              });
     AddButton(Numbered("setDacButton", dac + 1).c_str(), "Установить", {223, y, 53, 13},
               [this, dac] { SetDac(dac + 1); });
   }
@@ -140,12 +164,24 @@ void CSettingsPage::BuildAddress() {
   currentAddress_ = AddEdit("currentAddressEdit", {81, 324, 30, 12}, EditStyle::ReadOnly);
   AddLabel("Новый адрес:", {16, 344, 62, 8});
   newAddress_ = AddEdit("newAddressEdit", {81, 342, 30, 12});
+  TrackEdit(newAddress_, "Новый адрес", CMD_WriteAddress, [this](const std::string& text) {
+    std::uint8_t address = 0;
+    FieldOutcome taken = CommitNewAddressField(text, hexMode_, address);
+    if (taken.accepted) state().newAddress = address;
+    return taken;
+  });
   hexRadio_ = AddRadioButton("hexRadio", "Hex", {27, 360, 33, 10}, [this] { OnRadix(true); });
   decimalRadio_ =
       AddRadioButton("decimalRadio", "Decimal", {65, 360, 41, 10}, [this] { OnRadix(false); });
   hexRadio_->setChecked(true);
   AddLabel("Интервал опроса:", {16, 377, 68, 8});
   poll_ = AddEdit("pollEdit", {87, 375, 30, 12}, EditStyle::DigitsOnly);
+  TrackEdit(poll_, "Интервал опроса", 0, [this](const std::string& text) {
+    std::int64_t ticks = 0;
+    FieldOutcome taken = CommitClamped(text, kPollIntervalLimits, ticks);
+    if (taken.accepted) state().pollInterval = static_cast<int>(ticks);
+    return taken;
+  });
   AddLabel("*10 мсек", {121, 377, 36, 8});
   AddLabel("Серийный №:", {140, 344, 44, 8});
   AddLabel("Год", {186, 331, 30, 8}, Qt::AlignHCenter);
@@ -154,23 +190,54 @@ void CSettingsPage::BuildAddress() {
   snYear_ = AddEdit("snYearEdit", {186, 342, 30, 12}, EditStyle::DigitsOnly);
   snMonth_ = AddEdit("snMonthEdit", {219, 342, 30, 12}, EditStyle::DigitsOnly);
   snNumber_ = AddEdit("snNumberEdit", {251, 342, 30, 12}, EditStyle::DigitsOnly);
+  TrackSerialPart(snYear_, "Серийный №: год", kSnYearLimits, &VersionBlock::snYear);
+  TrackSerialPart(snMonth_, "Серийный №: месяц", kSnMonthLimits, &VersionBlock::snMonth);
+  TrackSerialPart(snNumber_, "Серийный №: номер", kSnNumberLimits, &VersionBlock::snNumber);
 }
 
 // --- fields ---
+
+void CSettingsPage::TrackButton(CStateButton* button, const std::string& label,
+                                const std::function<void()>& apply) {
+  TrackControl(button, label.c_str(), CMD_WriteSettings,
+               [button] { return std::string(StateButtonText(button->state())); }, apply);
+}
+
+void CSettingsPage::TrackBox(QCheckBox* box, const std::string& label,
+                             const std::function<void()>& apply) {
+  TrackControl(box, label.c_str(), CMD_WriteSettings,
+               [box] { return std::string(box->isChecked() ? "1" : "0"); }, apply);
+}
+
+template <typename Part>
+void CSettingsPage::TrackSerialPart(QLineEdit* edit, const char* label, IntegerLimits limits,
+                                    Part VersionBlock::*part) {
+  TrackEdit(edit, label, CMD_WriteSN, [this, limits, part](const std::string& text) {
+    std::int64_t value = 0;
+    FieldOutcome taken = CommitClamped(text, limits, value);
+    if (taken.accepted) {
+      // The engine stores a version read into the same record.
+      std::lock_guard lock(state().linkLock);
+      state().versionData.*part = static_cast<Part>(value);
+    }
+    return taken;
+  });
+}
 
 void CSettingsPage::RefreshFromBlock() {
   if (!controlsReady()) return;
   const SettingsView view = ViewOfSettings(state().settingsCopy);
   for (int k = 0; k < kSettingsOutputs; ++k) {
-    startOutputs_[k]->setState(view.startStates[k]);
-    lossOutputs_[k]->setState(view.lossStates[k]);
-    shortChecks_[k]->setChecked(view.shortChecks[k]);
-    openChecks_[k]->setChecked(view.openChecks[k]);
-    norms_[k]->setText(Text(view.norms[k]));
+    ShowControllerState(startOutputs_[k], view.startStates[k]);
+    ShowControllerState(lossOutputs_[k], view.lossStates[k]);
+    ShowControllerCheck(shortChecks_[k], view.shortChecks[k]);
+    ShowControllerCheck(openChecks_[k], view.openChecks[k]);
+    ShowControllerText(norms_[k], view.norms[k]);
   }
-  lossCheck_->setChecked(view.lossCheck);
-  lossTime_->setText(Text(view.lossTime));
-  for (int dac = 0; dac < 2; ++dac) dacStarts_[dac]->setText(Text(view.dacStarts[dac]));
+  ShowControllerCheck(lossCheck_, view.lossCheck);
+  ShowControllerText(lossTime_, view.lossTime);
+  for (int dac = 0; dac < 2; ++dac) ShowControllerText(dacStarts_[dac], view.dacStarts[dac]);
+  KeepChangedFields();
 }
 
 void CSettingsPage::RefreshFromFile() {
@@ -179,63 +246,46 @@ void CSettingsPage::RefreshFromFile() {
   ShowPollInterval();
 }
 
+void CSettingsPage::RefreshSerialNumber() {
+  VersionBlock version;
+  state().CopyBlock(state().versionData, version);
+  readSerial_ = version;
+  ShowControllerText(snYear_, std::to_string(version.snYear));
+  ShowControllerText(snMonth_, std::to_string(version.snMonth));
+  ShowControllerText(snNumber_, std::to_string(std::uint16_t{version.snNumber}));
+  KeepChangedFields();
+}
+
 void CSettingsPage::RefreshAddress() {
   const std::string current = AddressText(state().deviceAddress, hexMode_);
   const CommittedInteger writable = CommitNewAddress(current, hexMode_);
   currentAddress_->setText(Text(current));
-  newAddress_->setText(Text(writable.text));
-  state().newAddress = static_cast<std::uint8_t>(writable.value);
+  ShowControllerText(newAddress_, writable.text);
+  if (!IsChanged(newAddress_)) state().newAddress = static_cast<std::uint8_t>(writable.value);
 }
 
 void CSettingsPage::WriteAddress() {
-  if (AddressWritable(state().newAddress)) PlaceCommand(CMD_WriteAddress);
+  if (!CommitForWrite(CMD_WriteAddress)) return;
+  if (!AddressWritable(state().newAddress)) return;
+  if (!messages().askOkCancel(NewAddressQuestion(state().deviceAddress, state().newAddress))) return;
+  PlaceCommand(CMD_WriteAddress);
 }
 
-void CSettingsPage::ShowPollInterval() { poll_->setText(QString::number(state().pollInterval)); }
+void CSettingsPage::WriteSerialNumber() {
+  if (!CommitForWrite(CMD_WriteSN)) return;
+  VersionBlock typed;
+  state().CopyBlock(state().versionData, typed);
+  const VersionBlock* read = readSerial_ ? &*readSerial_ : nullptr;
+  if (!messages().askOkCancel(SerialNumberQuestion(read, typed))) return;
+  PlaceCommand(CMD_WriteSN);
+}
 
-void CSettingsPage::CommitEdits() {
-  SettingsEdits edits;
-  edits.newAddress = Text(newAddress_);
-  edits.pollInterval = Text(poll_);
-  edits.snYear = Text(snYear_);
-  edits.snMonth = Text(snMonth_);
-  edits.snNumber = Text(snNumber_);
-  edits.lossTime = Text(lossTime_);
-  for (int k = 0; k < kSettingsOutputs; ++k) {
-    edits.shortChecks[k] = shortChecks_[k]->isChecked();
-    edits.openChecks[k] = openChecks_[k]->isChecked();
-    edits.norms[k] = Text(norms_[k]);
-  }
-  for (int dac = 0; dac < 2; ++dac) {
-    edits.dacStarts[dac] = Text(dacStarts_[dac]);
-    edits.dacs[dac] = Text(dacs_[dac]);
-  }
+void CSettingsPage::ReadSettings() {
+  if (ConfirmRead(CMD_WriteSettings)) PlaceCommand(CMD_ReadSettings);
+}
 
-  LinkState& shared = state();
-  const SettingsArguments stored = CommitSettings(edits, hexMode_, shared.settingsCopy);
-  shared.newAddress = stored.newAddress;
-  shared.pollInterval = stored.pollInterval;
-  {
-    // The engine stores a version read into the same record.
-    std::lock_guard lock(shared.linkLock);
-    shared.versionData.snYear = stored.snYear;
-    shared.versionData.snMonth = stored.snMonth;
-    shared.versionData.snNumber = stored.snNumber;
-  }
-  shared.dac1Value = stored.dacs[0];
-  shared.dac2Value = stored.dacs[1];
-
-  newAddress_->setText(Text(edits.newAddress));
-  poll_->setText(Text(edits.pollInterval));
-  snYear_->setText(Text(edits.snYear));
-  snMonth_->setText(Text(edits.snMonth));
-  snNumber_->setText(Text(edits.snNumber));
-  lossTime_->setText(Text(edits.lossTime));
-  for (int k = 0; k < kSettingsOutputs; ++k) norms_[k]->setText(Text(edits.norms[k]));
-  for (int dac = 0; dac < 2; ++dac) {
-    dacStarts_[dac]->setText(Text(edits.dacStarts[dac]));
-    dacs_[dac]->setText(Text(edits.dacs[dac]));
-  }
+void CSettingsPage::ShowPollInterval() {
+  ShowControllerText(poll_, std::to_string(state().pollInterval.load()));
 }
 
 // --- buttons ---
@@ -274,6 +324,7 @@ void CSettingsPage::OnLossCheck() {
 }
 
 void CSettingsPage::WriteSettings() {
+  if (!CommitForWrite(CMD_WriteSettings)) return;
   state().CopyBlock(state().settingsCopy, state().settingsTx);
   PlaceCommand(CMD_WriteSettings);
 }

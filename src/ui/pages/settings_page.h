@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "present/settings_fields.h"
 #include "ui/pages/parameter_page.h"
@@ -20,14 +23,21 @@ class CSettingsPage : public CParameterPage {
   void RefreshFromBlock() override;
   // The block, the address fields and the poll interval: all a parameter file sets.
   void RefreshFromFile() override;
-  void CommitEdits() override;
+  // Shows the serial number of the version just read; typed parts keep their text.
+  void RefreshSerialNumber();
   // Shows deviceAddress in the current address field and, brought into the writable range, in the
   // new address field; newAddress takes the new field's value, so a write never sends an address
   // nobody has seen.
   void RefreshAddress();
-  // "Записать новый адрес", from the page's menu and the main menu: newAddress, and only when it
-  // lies in the range the new address field allows.
+  // "Записать новый адрес", from the page's menu and the main menu: newAddress, only when the new
+  // address field holds an address it allows, and after a question naming the old and the new one.
   void WriteAddress();
+  // The page's and the main menu's block commands: a write commits first and sends nothing while
+  // a field of the block is refused; a read asks before it replaces changed fields.
+  void WriteSettings();
+  void ReadSettings();
+  // Asks naming the controller's serial number and the one to be written.
+  void WriteSerialNumber();
 
  private:
   void BuildOutputStates();
@@ -42,7 +52,11 @@ class CSettingsPage : public CParameterPage {
   void OnLossOutput(int k);
   void OnRadix(bool hex);
   void OnLossCheck();
-  void WriteSettings();
+  void TrackButton(CStateButton* button, const std::string& label, const std::function<void()>& apply);
+  void TrackBox(QCheckBox* box, const std::string& label, const std::function<void()>& apply);
+  template <typename Part>
+  void TrackSerialPart(QLineEdit* edit, const char* label, IntegerLimits limits,
+                       Part VersionBlock::*part);
   void SetDac(int dac);
   void SetDrivePower(bool on);
   void ShowPollInterval();
@@ -66,6 +80,8 @@ class CSettingsPage : public CParameterPage {
   QLineEdit* snYear_ = nullptr;
   QLineEdit* snMonth_ = nullptr;
   QLineEdit* snNumber_ = nullptr;
+  // The serial number as the controller's version last showed it; none before the first read.
+  std::optional<VersionBlock> readSerial_;
 };
 
 }  // namespace kvn

@@ -136,6 +136,15 @@ TEST_F(EngineTest, ACommandCutsIntoTheWaitAndTheRestOfTheWaitFollows) {
   EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
 }
 
+// A parameter file may hold any interval: the live view never waits longer than 10 s.
+TEST_F(EngineTest, APollIntervalBeyondTenSecondsWaitsTenSeconds) {
+  state.pollInterval = 99999;
+  StartAndReadEverything();
+  EXPECT_EQ(state.DelayTicks(), kMaxPollIntervalTicks);
+  Tick(kMaxPollIntervalTicks);
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
+}
+
 TEST_F(EngineTest, AFlashCommandWaitsForTheDelayToRunOut) {
   StartAndReadEverything();
   Tick(18);  // 7 ticks of the poll wait are left

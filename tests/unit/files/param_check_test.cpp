@@ -159,10 +159,11 @@ TEST(ParamCheckTest, ConnectionFields) {
   const ConnectionCase cases[] = {
       {0x70, 1, 25, ""},
       {0x01, 0, 0, ""},
-      {0xF7, 1, 0x7FFFFFFF, ""},
+      {0xF7, 1, 1000, ""},
+      {0x70, 1, 1001, "pollInterval: 1001 (0..1000)"},
       {0x00, 1, 25, "deviceAddress: 0x00 (0x01..0xF7)"},
       {0xF8, 1, 25, "deviceAddress: 0xF8 (0x01..0xF7)"},
-      {0x70, 2, -1, "baudIndex: 2 (0..1)\npollInterval: -1 (0..2147483647)"},
+      {0x70, 2, -1, "baudIndex: 2 (0..1)\npollInterval: -1 (0..1000)"},
   };
   for (const ConnectionCase& c : cases) {
     EXPECT_EQ(FieldProblemLines(CheckConnection(c.address, c.baudIndex, c.pollInterval)), c.lines);

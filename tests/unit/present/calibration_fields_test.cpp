@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kvn {
 namespace {
-
-CalibrationEdits TypicalEdits() {
-  CalibrationEdits edits;
-  for (ChannelEdits& channel : edits.channels) channel = {"0.00", "10.00", "0800", "4400"};
-  edits.channelNumber = "1";
-  edits.quartz = "22118400";
-  return edits;
-}
 
 TEST(CalibrationFields, ViewShowsValuesCodesAndLimits) {
   CalibrationBlock block{};
@@ -37,51 +31,57 @@ TEST(CalibrationFields, ViewShowsValuesCodesAndLimits) {
   EXPECT_EQ(view.quartz, "4294967295");
 }
 
-TEST(CalibrationFields, CommitLimitsEveryFieldAndShowsItBack) {
+TEST(CalibrationFields, TypedFieldsClampOrRefuse) {
   const struct {
-    std::string ChannelEdits::*field;
+    int field;  // 0 start, 1 end, 2 fault min, 3 fault max
     const char* typed;
+    bool accepted;
     const char* shown;
   } cases[] = {
-      {&ChannelEdits::startValue, "12345", "9999.99"},
-      {&ChannelEdits::startValue, "-20000", "-9999.99"},
-      {&ChannelEdits::startValue, "abc", "0.00"},
-      {&ChannelEdits::startValue, "1,5", "1.50"},
-      {&ChannelEdits::endValue, "1e300", "9999.99"},
-      {&ChannelEdits::faultMin, "FFFF", "FFC0"},
-      {&ChannelEdits::faultMin, "12G4", "0012"},
-      {&ChannelEdits::faultMax, "ffc1", "FFC0"},
-      {&ChannelEdits::faultMax, "ffbf", "FFBF"},
+      {0, "12345", true, "9999.99"},  {0, "-20000", true, "-9999.99"},
+      {0, "abc", false, "от -9999.99 до 9999.99"}, {0, "1,5", true, "1.50"},
+      {1, "1e300", false, "от -9999.99 до 9999.99"}, {2, "FFFF", true, "FFC0"},
+      {2, "12G4", false, "от 0000 до FFC0"}, {3, "0x900", false, "от 0000 до FFC0"},
+      {3, "ffbf", true, "FFBF"},
   };
   for (const auto& c : cases) {
-    CalibrationEdits edits = TypicalEdits();
-    edits.channels[4].*c.field = c.typed;
     CalibrationBlock block{};
-    CommitCalibration(edits, block);
-    EXPECT_EQ(edits.channels[4].*c.field, c.shown) << c.typed;
+    const CalibrationBlock before = block;
+    FieldOutcome outcome;
+    switch (c.field) {
+      case 0: outcome = CommitStartValue(block, 4, c.typed); break;
+      case 1: outcome = CommitEndValue(block, 4, c.typed); break;
+      default: outcome = CommitFaultLimit(block, 4, c.field == 3, c.typed); break;
+    }
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.typed;
+    EXPECT_EQ(outcome.text, c.shown) << c.typed;
+    if (!c.accepted) {
+      EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0) << c.typed;
+    }
   }
 }
 
-TEST(CalibrationFields, CommitStoresStartAndSpanAndKeepsTheCodes) {
-  CalibrationEdits edits = TypicalEdits();
-  edits.channels[0] = {"4", "20", "FFFF", "12G4"};
-  edits.channels[1] = {"20", "4", "0", "0"};
+TEST(CalibrationFields, StartKeepsTheEndPointAndEndSetsTheSpan) {
   CalibrationBlock block{};
-  block.channels[0].startCode = 0x0CCC;
-  block.channels[0].codeSpan = 0x3333;
+  ChannelCalibration channel{};
+  channel.startCode = 0x0CCC;
+  channel.codeSpan = 0x3333;
+  channel.startValue = 0.0F;
+  channel.valueSpan = 10.0F;
+  block.channels[0] = channel;
+  block.channels[1] = channel;
 
-  CommitCalibration(edits, block);
+  CommitStartValue(block, 0, "4");
+  EXPECT_EQ(ViewOfCalibration(block).channels[0].endValue, "10.00");
+  CommitEndValue(block, 0, "20");
   const ChannelCalibration first = block.channels[0];
   EXPECT_EQ(first.startValue, 4.0F);
   EXPECT_EQ(first.valueSpan, 16.0F);
-  EXPECT_EQ(first.faultMin, 0xFFC0);
-  EXPECT_EQ(first.faultMax, 0x0012);
   EXPECT_EQ(first.startCode, 0x0CCC);
   EXPECT_EQ(first.codeSpan, 0x3333);
-  const ChannelCalibration second = block.channels[1];
-  EXPECT_EQ(second.valueSpan, -16.0F);
-  // A refresh shows the end value again.
-  EXPECT_EQ(ViewOfCalibration(block).channels[1].endValue, "4.00");
+  CommitEndValue(block, 1, "-6");
+  EXPECT_EQ(ViewOfCalibration(block).channels[1].endValue, "-6.00");
+  EXPECT_EQ(block.channels[1].valueSpan, -6.0F);
 }
 
 TEST(CalibrationFields, ChannelNumberAndQuartz) {
@@ -89,32 +89,36 @@ TEST(CalibrationFields, ChannelNumberAndQuartz) {
     const char* channel;
     std::uint8_t calibChannel;
     const char* shown;
-  } channels[] = {{"0", 0, "1"}, {"9", 5, "6"}, {"3", 2, "3"}, {"x", 0, "1"}};
+  } channels[] = {{"0", 0, "1"}, {"9", 5, "6"}, {"3", 2, "3"}};
   for (const auto& c : channels) {
-    CalibrationEdits edits = TypicalEdits();
-    edits.channelNumber = c.channel;
-    CalibrationBlock block{};
-    EXPECT_EQ(CommitCalibration(edits, block), c.calibChannel) << c.channel;
-    EXPECT_EQ(edits.channelNumber, c.shown) << c.channel;
+    std::uint8_t calibChannel = 77;
+    EXPECT_EQ(CommitChannelNumber(c.channel, calibChannel).text, c.shown) << c.channel;
+    EXPECT_EQ(calibChannel, c.calibChannel) << c.channel;
     EXPECT_EQ(ChannelNumberText(c.calibChannel), c.shown);
   }
+  std::uint8_t untouched = 77;
+  EXPECT_FALSE(CommitChannelNumber("x", untouched).accepted);
+  EXPECT_EQ(untouched, 77);
 
   const struct {
     const char* typed;
+    bool accepted;
     std::uint32_t stored;
     const char* shown;
   } quartz[] = {
-      {"-1", 4294967295U, "4294967295"},           {"22118400", 22118400U, "22118400"},
-      {"4294967295", 4294967295U, "4294967295"},   {"99999999999", 4294967295U, "4294967295"},
-      {"-99999999999", 2147483648U, "2147483648"}, {"", 0, "0"},
+      {"-1", true, 4294967295U, "4294967295"}, {"22118400", true, 22118400U, "22118400"},
+      {"4294967295", true, 4294967295U, "4294967295"}, {"99999999999", false, 7, ""},
+      {"-99999999999", false, 7, ""}, {"", false, 7, ""},
   };
   for (const auto& c : quartz) {
-    CalibrationEdits edits = TypicalEdits();
-    edits.quartz = c.typed;
     CalibrationBlock block{};
-    CommitCalibration(edits, block);
+    block.quartzHz = 7;
+    const FieldOutcome outcome = CommitQuartz(block, c.typed);
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.typed;
     EXPECT_EQ(std::uint32_t{block.quartzHz}, c.stored) << c.typed;
-    EXPECT_EQ(edits.quartz, c.shown) << c.typed;
+    if (c.accepted) {
+      EXPECT_EQ(outcome.text, c.shown) << c.typed;
+    }
   }
 }
 

@@ -5,75 +5,53 @@
 namespace kvn {
 namespace {
 
-TEST(EditFields, DecimalFieldsAreLimitedAndShownAsStored) {
+// A typed text becomes a stored value only when it is a whole number: text, a trailing rest, an
+// exponent, a prefix are refused, never read as 0 or as the digits before them.
+TEST(EditFields, StrictReadingsRefuseWhatIsNoNumber) {
+  for (const char* text : {"", "abc", " 7x", "12abc", "1e3", "0x10", "-", "--1", "1 2"}) {
+    EXPECT_FALSE(StrictDecimal(text)) << text;
+  }
+  EXPECT_EQ(StrictDecimal(" -5 "), -5);
+  EXPECT_EQ(StrictDecimal("+17"), 17);
+  for (const char* text : {"", "0x900", "ZZ12", "12G4", "12345", "-1"}) {
+    EXPECT_FALSE(StrictHexWord(text)) << text;
+  }
+  EXPECT_EQ(StrictHexWord("ffbf"), 0xFFBF);
+  EXPECT_EQ(StrictHexWord(" 900 "), 0x900);
+  for (const char* text : {"", "1e3", "abc", "inf", "nan", "1.2.3", ".", "12,5x"}) {
+    EXPECT_FALSE(StrictDecimalReal(text)) << text;
+  }
+  EXPECT_EQ(StrictDecimalReal("49,95"), 49.95);
+  EXPECT_EQ(StrictDecimalReal("-.5"), -0.5);
+}
+
+TEST(EditFields, WithinRefusesWhatWouldWrapAndClampedShowsTheEnd) {
   const struct {
     const char* text;
     IntegerLimits limits;
-    std::int64_t value;
-    const char* shown;
+    bool clamp;
+    bool accepted;
+    const char* shown;  // the field's text, or the range of a refusal
   } cases[] = {
-      {"0", {1, 254}, 1, "1"},
-      {"300", {1, 254}, 254, "254"},
-      {"abc", {1, 12}, 1, "1"},
-      {" 7x", {0, 99}, 7, "7"},
-      {"-3", {0, 255}, 0, "0"},
-      {"256", {0, 255}, 255, "255"},
-      {"99999999999999999999", {0, 255}, 255, "255"},
-      {"-99999999999999999999", {1, 6}, 1, "1"},
+      {"70000", {0, 65535}, false, false, "от 0 до 65535"},
+      {"-1", {0, 65535}, false, false, "от 0 до 65535"},
+      {"65535", {0, 65535}, false, true, "65535"},
+      {"0500", {0, 65535}, false, true, "500"},
+      {"300", {1, 254}, true, true, "254"},
+      {"0", {1, 254}, true, true, "1"},
+      {"256", {0, 255}, true, true, "255"},
+      {"-5", {0, 255}, true, false, "от 0 до 255"},
+      {"abc", {0, 255}, true, false, "от 0 до 255"},
   };
   for (const auto& c : cases) {
-    const CommittedInteger committed = CommitDecimal(c.text, c.limits);
-    EXPECT_EQ(committed.value, c.value) << c.text;
-    EXPECT_EQ(committed.text, c.shown) << c.text;
-  }
-}
-
-TEST(EditFields, Low16KeepsTheLowBitsOfAnyValue) {
-  const struct {
-    const char* text;
-    std::int64_t value;
-  } cases[] = {{"70000", 4464}, {"65535", 65535}, {"65536", 0}, {"-1", 65535}, {"x", 0}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(CommitDecimalLow16(c.text).value, c.value) << c.text;
-    EXPECT_EQ(CommitDecimalLow16(c.text).text, std::to_string(c.value)) << c.text;
-  }
-}
-
-TEST(EditFields, HexWordsStopAtTheFirstOtherCharacterAndAreLowered) {
-  const struct {
-    const char* text;
-    std::int64_t value;
-    const char* shown;
-  } cases[] = {
-      {"FFFF", 0xFFC0, "FFC0"},   {"FFC1", 0xFFC0, "FFC0"}, {"FFC0", 0xFFC0, "FFC0"},
-      {"12G4", 0x12, "0012"},     {"", 0, "0000"},          {"ffbf", 0xFFBF, "FFBF"},
-      {"123456", 0x3456, "3456"},
-  };
-  for (const auto& c : cases) {
-    const CommittedInteger committed = CommitHexWord(c.text, 0xFFC0);
-    EXPECT_EQ(committed.value, c.value) << c.text;
-    EXPECT_EQ(committed.text, c.shown) << c.text;
-  }
-}
-
-TEST(EditFields, FloatsAreLimitedToTheNearestFloatOfTheLimit) {
-  const struct {
-    const char* text;
-    double value;
-    const char* shown;
-  } cases[] = {
-      {"12345", 9999.990234375, "9999.99"},
-      {"-20000", -9999.990234375, "-9999.99"},
-      {"abc", 0.0, "0.00"},
-      {"4", 4.0, "4.00"},
-      {"1e999", 9999.990234375, "9999.99"},
-      {"12,5", 12.5, "12.50"},
-      {"0.1", static_cast<double>(0.1F), "0.10"},
-  };
-  for (const auto& c : cases) {
-    const CommittedReal committed = CommitFloat(c.text, 9999.99F, 2);
-    EXPECT_EQ(committed.value, c.value) << c.text;
-    EXPECT_EQ(committed.text, c.shown) << c.text;
+    std::int64_t stored = -77;
+    const FieldOutcome outcome = c.clamp ? TakeDecimalClamped(c.text, c.limits, stored)
+                                         : TakeDecimalWithin(c.text, c.limits, stored);
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.text;
+    EXPECT_EQ(outcome.text, c.shown) << c.text;
+    if (!c.accepted) {
+      EXPECT_EQ(stored, -77) << c.text << ": a refusal stores nothing";
+    }
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstring>
 #include <string>
 
@@ -29,32 +28,40 @@ TEST(RegulationFields, EditsCoverTheBlockFieldsInCommitOrder) {
   }
 }
 
-TEST(RegulationFields, CommitStoresTheLimitedValueAndShowsItBack) {
+TEST(RegulationFields, CommitStoresTheLimitedValueOrRefusesTheText) {
   struct Case {
     const char* edit;
     const char* typed;
-    const char* shown;
+    bool accepted;
+    const char* shown;  // the field's text, or the range of a refusal
   };
   for (const Case& c : {
-           Case{"km1CheckMin", "65536", "0"},
-           Case{"km1CheckMin", "70000", "4464"},
-           Case{"km2CheckMax", "-1", "65535"},
-           Case{"km3CheckMax", " 12abc", "12"},
-           Case{"km1CheckMax", "abc", "0"},
-           Case{"restartDelay", "65536", "65535"},
-           Case{"restartDelay", "-3", "0"},
-           Case{"startTime", "99999999999999999999", "65535"},
-           Case{"stopTime", "17.9", "17"},
-           Case{"startFrequency", "-2.5", "0.0"},
-           Case{"startFrequency", "12.34", "12.3"},
-           Case{"stopFrequency", "49,96", "50.0"},
-           Case{"stopFrequency", "abc", "0.0"},
+           Case{"km1CheckMin", "65535", true, "65535"},
+           Case{"km1CheckMin", "70000", false, "от 0 до 65535"},
+           Case{"km2CheckMax", "-1", false, "от 0 до 65535"},
+           Case{"km3CheckMax", " 12abc", false, "от 0 до 65535"},
+           Case{"km1CheckMax", "abc", false, "от 0 до 65535"},
+           Case{"restartDelay", "65536", true, "65535"},
+           Case{"restartDelay", "-3", false, "от 0 до 65535"},
+           Case{"stopTime", "17.9", false, "от 0 до 65535"},
+           Case{"startFrequency", "-2.5", false, "от 0.0"},
+           Case{"startFrequency", "12.34", true, "12.3"},
+           Case{"stopFrequency", "49,96", true, "50.0"},
+           Case{"stopFrequency", "abc", false, "от 0.0"},
+           Case{"stopFrequency", "1e3", false, "от 0.0"},
+           Case{"stopFrequency", "1000000000000000000000000000000000000000", false, "от 0.0"},
        }) {
     RegulationBlock block{};
     std::memset(&block, 0x5A, sizeof block);
-    EXPECT_EQ(CommitRegulationEdit(block, Edit(c.edit), c.typed), c.shown)
-        << c.edit << " <- " << c.typed;
-    EXPECT_EQ(RegulationEditText(block, Edit(c.edit)), c.shown) << c.edit << " <- " << c.typed;
+    const RegulationBlock before = block;
+    const FieldOutcome outcome = CommitRegulationEdit(block, Edit(c.edit), c.typed);
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.edit << " <- " << c.typed;
+    EXPECT_EQ(outcome.text, c.shown) << c.edit << " <- " << c.typed;
+    if (c.accepted) {
+      EXPECT_EQ(RegulationEditText(block, Edit(c.edit)), c.shown) << c.edit << " <- " << c.typed;
+    } else {
+      EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0) << c.edit << " <- " << c.typed;
+    }
   }
 }
 
@@ -68,21 +75,12 @@ TEST(RegulationFields, CommitWritesOnlyItsOwnField) {
   EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
 }
 
-TEST(RegulationFields, FrequencyKeepsSinglePrecisionAndStaysFinite) {
+TEST(RegulationFields, FrequencyKeepsSinglePrecision) {
   RegulationBlock block{};
   CommitRegulationEdit(block, Edit("startFrequency"), "12.34");
   EXPECT_EQ(block.startFrequency, 12.34f);
-  EXPECT_EQ(NonNegativeFrequency("1e39"), FLT_MAX);
-  EXPECT_EQ(NonNegativeFrequency("-1e39"), 0.0f);
-  EXPECT_EQ(NonNegativeFrequency("1e-50"), 0.0f);
-}
-
-TEST(RegulationFields, WordConversions) {
-  EXPECT_EQ(WrappedWord("65536"), 0);
-  EXPECT_EQ(WrappedWord("-65537"), 65535);
-  EXPECT_EQ(WrappedWord("+131073"), 1);
-  EXPECT_EQ(ClampedWord("65535"), 65535);
-  EXPECT_EQ(ClampedWord("-99999999999999999999"), 0);
+  CommitRegulationEdit(block, Edit("startFrequency"), "-0");
+  EXPECT_EQ(RegulationEditText(block, Edit("startFrequency")), "0.0");
 }
 
 }  // namespace

@@ -78,92 +78,63 @@ TEST(SettingsFields, ViewShowsTheStartAndLossButtonsOfTheBlock) {
   EXPECT_EQ(view.dacStarts, (std::array<std::string, 2>{"0", "200"}));
 }
 
-SettingsEdits TypicalEdits() {
-  SettingsEdits edits;
-  edits.newAddress = "70";
-  edits.pollInterval = "25";
-  edits.snYear = "15";
-  edits.snMonth = "7";
-  edits.snNumber = "1";
-  edits.lossTime = "10";
-  edits.norms = {"500", "500", "500", "500", "500", "500"};
-  edits.dacStarts = {"0", "0"};
-  edits.dacs = {"0", "0"};
-  return edits;
+TEST(SettingsFields, TypedFieldsClampOrRefuse) {
+  SettingsBlock block{};
+  std::memset(&block, 0x5A, sizeof block);
+  const SettingsBlock before = block;
+  // What cannot be held is refused and stores nothing.
+  EXPECT_EQ(CommitNorm(block, 2, "70000").text, "от 0 до 65535");
+  EXPECT_FALSE(CommitNorm(block, 4, "-1").accepted);
+  EXPECT_FALSE(CommitLossTime(block, "x").accepted);
+  EXPECT_FALSE(CommitDacStart(block, 0, "-3").accepted);
+  EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
+
+  // Where the page clamps, the field shows the stored end at once.
+  EXPECT_EQ(CommitLossTime(block, "300").text, "254");
+  EXPECT_EQ(block.lossTime, 254);
+  EXPECT_EQ(CommitLossTime(block, "0").text, "1");
+  EXPECT_EQ(CommitDacStart(block, 1, "256").text, "255");
+  EXPECT_EQ(block.dac2Start, 255);
+  EXPECT_EQ(CommitNorm(block, 5, "65535").text, "65535");
+  EXPECT_EQ(std::uint16_t{block.norm[5]}, 65535);
+
+  std::int64_t poll = 0;
+  EXPECT_EQ(CommitClamped("99999", kPollIntervalLimits, poll).text, "1000");
+  EXPECT_EQ(poll, 1000);
 }
 
-TEST(SettingsFields, CommitLimitsEveryFieldAndShowsItBack) {
+TEST(SettingsFields, MonitoringChecksKeepTheBitsThatAreNotThePages) {
+  SettingsBlock block{};
+  block.shortMonitor = 0xC2;
+  block.openMonitor = 0x80;
+  SetShortCheck(block, 0, true);
+  SetShortCheck(block, 1, false);
+  SetOpenCheck(block, 5, true);
+  EXPECT_EQ(block.shortMonitor, 0xC1);
+  EXPECT_EQ(block.openMonitor, 0xA0);
+}
+
+TEST(SettingsFields, NewAddressFieldRefusesWhatItCannotSendVisibly) {
   const struct {
-    std::string SettingsEdits::*field;
-    const char* typed;
+    const char* text;
+    bool hex;
+    bool accepted;
     const char* shown;
   } cases[] = {
-      {&SettingsEdits::pollInterval, "-5", "0"},
-      {&SettingsEdits::pollInterval, "100000", "100000"},
-      {&SettingsEdits::pollInterval, "99999999999", "2147483647"},
-      {&SettingsEdits::snYear, "150", "99"},
-      {&SettingsEdits::snMonth, "0", "1"},
-      {&SettingsEdits::snMonth, "13", "12"},
-      {&SettingsEdits::snNumber, "0", "1"},
-      {&SettingsEdits::snNumber, "1000", "999"},
-      {&SettingsEdits::lossTime, "0", "1"},
-      {&SettingsEdits::lossTime, "300", "254"},
-      {&SettingsEdits::lossTime, "x", "1"},
+      {"21", true, true, "21"},         {"ef", true, true, "EF"},
+      {"5", true, false, "от 10 до EF"}, {"F0", true, false, "от 10 до EF"},
+      {"170", true, false, "от 10 до EF"}, {"zz", true, false, "от 10 до EF"},
+      {"16", false, true, "16"},        {"15", false, false, "от 16 до 239"},
   };
   for (const auto& c : cases) {
-    SettingsEdits edits = TypicalEdits();
-    edits.*c.field = c.typed;
-    SettingsBlock block{};
-    CommitSettings(edits, true, block);
-    EXPECT_EQ(edits.*c.field, c.shown) << c.typed;
+    std::uint8_t stored = 0x77;
+    const FieldOutcome outcome = CommitNewAddressField(c.text, c.hex, stored);
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.text;
+    EXPECT_EQ(outcome.text, c.shown) << c.text;
+    if (!c.accepted) {
+      EXPECT_EQ(stored, 0x77) << c.text;
+    }
   }
-}
-
-TEST(SettingsFields, CommitStoresWhatItShows) {
-  SettingsEdits edits = TypicalEdits();
-  edits.newAddress = "FF";
-  edits.pollInterval = "-5";
-  edits.snYear = "150";
-  edits.snMonth = "0";
-  edits.snNumber = "1000";
-  edits.lossTime = "300";
-  edits.norms[2] = "70000";
-  edits.norms[4] = "-1";
-  edits.dacStarts = {"-3", "256"};
-  edits.dacs = {"10", "200"};
-  edits.shortChecks = {true, false, true, false, false, false};
-  edits.openChecks = {false, false, false, false, false, true};
-  SettingsBlock block{};
-  block.shortMonitor = 0xC2;  // bits 6 and 7 are not the page's
-  block.openMonitor = 0x80;
-  block.reserved2 = 0x5A;
-
-  const SettingsArguments stored = CommitSettings(edits, true, block);
-  EXPECT_EQ(stored.newAddress, 0xEF);
-  EXPECT_EQ(edits.newAddress, "EF");
-  EXPECT_EQ(stored.pollInterval, 0);
-  EXPECT_EQ(stored.snYear, 99);
-  EXPECT_EQ(stored.snMonth, 1);
-  EXPECT_EQ(stored.snNumber, 999);
-  EXPECT_EQ(stored.dacs, (std::array<std::uint8_t, 2>{10, 200}));
-  EXPECT_EQ(block.lossTime, 254);
-  EXPECT_EQ(std::uint16_t{block.norm[2]}, 4464);
-  EXPECT_EQ(edits.norms[2], "4464");
-  EXPECT_EQ(std::uint16_t{block.norm[4]}, 65535);
-  EXPECT_EQ(edits.norms[4], "65535");
-  EXPECT_EQ(block.dac1Start, 0);
-  EXPECT_EQ(block.dac2Start, 255);
-  EXPECT_EQ(edits.dacStarts, (std::array<std::string, 2>{"0", "255"}));
-  EXPECT_EQ(block.shortMonitor, 0xC5);
-  EXPECT_EQ(block.openMonitor, 0xA0);
-  EXPECT_EQ(block.reserved2, 0x5A);
-
-  // Committing what is shown stores the same again.
-  SettingsBlock again = block;
-  SettingsEdits shown = edits;
-  CommitSettings(shown, true, again);
-  EXPECT_EQ(std::memcmp(&again, &block, sizeof block), 0);
-  EXPECT_EQ(shown.norms, edits.norms);
 }
 
 }  // namespace

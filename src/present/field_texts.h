@@ -1,0 +1,49 @@
+// What the parameter pages say about their fields and their writes: the tooltips of changed and
+// refused fields, a write refused for a field, the status line after a good write, the message
+// after a failed one, and the questions before a read or a leave would drop typed values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/blocks.h"
+#include "link/exchange_record.h"
+
+namespace kvn {
+
+// A field the user changed and has not written: what the controller holds there.
+std::string ChangedFieldTip(const std::string& controllerValue);
+// A field whose text is refused: the range it allows.
+std::string RefusedFieldTip(const std::string& range);
+// A write refused before anything is sent, for the field `label` holding `text`.
+std::string WriteRefusedText(const std::string& label, const std::string& text, const std::string& range);
+
+// The block or value a write command sends, for messages: "Параметры регулирования"; nullptr for
+// a code that writes nothing the pages edit.
+const char* WrittenSubject(int writeCode);
+// The status line after a good write: "Параметры регулирования записаны".
+std::string WrittenText(int writeCode);
+// The message after a failed write: what was not written, the reason in the traffic monitor's
+// words, the port and the address, and that the changed fields stay marked.
+std::string WriteFailedText(int writeCode, ExchangeVerdict verdict, std::uint8_t detail, int portNumber,
+                            std::uint8_t address);
+
+// "Записать новый адрес 0x21 вместо 0x70?"
+std::string NewAddressQuestion(std::uint8_t oldAddress, std::uint8_t newAddress);
+// Names the controller's serial number (or that it has not been read) and the one to be written.
+std::string SerialNumberQuestion(const VersionBlock* read, const VersionBlock& typed);
+
+// Asked before the main menu's commands that change the controller's state.
+inline constexpr const char* kRebootQuestion = "Перезагрузить контроллер?";
+inline constexpr const char* kSetOutputsQuestion = "Задать состояние выходов контроллера?";
+inline constexpr const char* kResetAlarmsQuestion = "Сбросить аварии контроллера?";
+
+// Asked before a read the user asked for replaces changed fields.
+inline constexpr const char* kReadOverwritesText =
+    "Изменённые и не записанные значения на странице будут заменены прочитанными из контроллера. "
+    "Продолжить?";
+// Asked before closing the window, opening a file or changing the port drops changed fields.
+inline constexpr const char* kUnwrittenChangesText =
+    "Изменённые значения не записаны в контроллер и будут потеряны. Продолжить?";
+
+}  // namespace kvn
