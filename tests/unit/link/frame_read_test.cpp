@@ -26,7 +26,8 @@ class ScriptedLine {
 
   bool waitReadable(Time deadline) {
     if (arrived() > taken_ || hungUp()) return true;
-    const Time next = std::min(taken_ < arrivals_.size() ? arrivals_[taken_] : Time::max(), hangUp_.value_or(Time::max()));
+    const Time nextByte = taken_ < arrivals_.size() ? arrivals_[taken_] : Time::max();
+    const Time next = std::min(nextByte, hangUp_.value_or(Time::max()));
     ++wakeUps_;
     now_ = std::max(now_, std::min(next, deadline));
     return next <= deadline;
@@ -51,7 +52,8 @@ class ScriptedLine {
 
  private:
   std::size_t arrived() const {
-    return static_cast<std::size_t>(std::upper_bound(arrivals_.begin(), arrivals_.end(), now_) - arrivals_.begin());
+    const auto end = std::upper_bound(arrivals_.begin(), arrivals_.end(), now_);
+    return static_cast<std::size_t>(end - arrivals_.begin());
   }
   bool hungUp() const { return hangUp_ && *hangUp_ <= now_; }
 
