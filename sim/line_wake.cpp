@@ -17,6 +17,8 @@ namespace {
 
 // A master that takes nothing for this long is not reading: the answer is dropped.
 constexpr std::chrono::milliseconds kWriteStall{200};
+// Answer ends kept: a benchmark's run of some minutes at four answers a second.
+constexpr std::size_t kEndsKept = 4096;
 
 }  // namespace
 
@@ -56,13 +58,27 @@ bool LineWake::sleepUntil(Clock::time_point deadline) {
 void LineWake::send(std::span<const std::uint8_t> bytes, Clock::time_point earliest,
                     const LineOptions& options, int fd, PutBytes put) {
   if (!sleepUntil(earliest)) return;
-  const auto write = [&](const std::uint8_t* data, std::size_t n) { writeAll(fd, data, n, put); };
+  const auto write = [&](const std::uint8_t* data, std::size_t n) {
+    if (data + n == bytes.data() + bytes.size()) noteEnd(Clock::now());
+    writeAll(fd, data, n, put);
+  };
   if (!options.pacing) {
     write(bytes.data(), bytes.size());
     return;
   }
   SendPaced(bytes, options.baud, write,
             [this](Clock::time_point deadline) { return sleepUntil(deadline); });
+}
+
+std::vector<Clock::time_point> LineWake::answerEnds() const {
+  std::lock_guard lock(endsMutex_);
+  return {ends_.begin(), ends_.end()};
+}
+
+void LineWake::noteEnd(Clock::time_point at) {
+  std::lock_guard lock(endsMutex_);
+  ends_.push_back(at);
+  if (ends_.size() > kEndsKept) ends_.pop_front();
 }
 
 void LineWake::writeAll(int fd, const std::uint8_t* data, std::size_t n, PutBytes put) {

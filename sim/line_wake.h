@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "sim/device.h"
 
@@ -41,13 +44,19 @@ class LineWake {
   // goes out when `fd` is closed (-1).
   void send(std::span<const std::uint8_t> bytes, Clock::time_point earliest,
             const LineOptions& options, int fd, PutBytes put);
+  // When the last bytes of the latest answers were put out (taken just before that write, so never
+  // after the master could have had them), oldest first.
+  std::vector<Clock::time_point> answerEnds() const;
 
  private:
+  void noteEnd(Clock::time_point at);
   void writeAll(int fd, const std::uint8_t* data, std::size_t n, PutBytes put);
 
   int read_ = -1;
   int write_ = -1;
   std::atomic<bool> stopping_{false};
+  mutable std::mutex endsMutex_;
+  std::deque<Clock::time_point> ends_;
 };
 
 // How long `bytes` characters take on the simulated line; nothing without pacing.

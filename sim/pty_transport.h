@@ -31,6 +31,7 @@ class PtyTransport final : public SimLine {
   void stop() override;
 
   const std::string& devicePath() const override { return devicePath_; }
+  std::vector<Clock::time_point> answerEnds() const override { return wake_.answerEnds(); }
   const std::string& linkPath() const override { return options_.linkPath; }
 
   Clock::duration wireTime(std::size_t bytes) const override;

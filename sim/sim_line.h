@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/rtu_slave.h"
 
@@ -19,6 +20,8 @@ class SimLine : public AnswerLine {
   // The name the master opens: a device path, or rtutcp://HOST:PORT.
   virtual const std::string& devicePath() const = 0;
   virtual const std::string& linkPath() const = 0;
+  // When the last bytes of the latest answers went out, oldest first.
+  virtual std::vector<Clock::time_point> answerEnds() const = 0;
 };
 
 }  // namespace kvn::sim

@@ -46,6 +46,9 @@ class Simulator {
   const std::string& devicePath() const { return line_->devicePath(); }
   const std::string& linkPath() const { return line_->linkPath(); }
 
+  // When the last bytes of the latest answers went out on the line, oldest first.
+  std::vector<Clock::time_point> answerEnds() const { return line_->answerEnds(); }
+
   Device& device() { return device_; }
   FaultPlan& faults() { return faults_; }
   const RequestLog& log() const { return log_; }

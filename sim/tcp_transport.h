@@ -24,6 +24,7 @@ class TcpTransport final : public SimLine {
   void stop() override;
   // rtutcp://HOST:PORT with the port actually bound.
   const std::string& devicePath() const override { return devicePath_; }
+  std::vector<Clock::time_point> answerEnds() const override { return wake_.answerEnds(); }
   const std::string& linkPath() const override { return noLink_; }
 
   Clock::duration wireTime(std::size_t bytes) const override;

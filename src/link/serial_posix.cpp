@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "link/frame_read.h"
 #include "link/line_timing.h"
+#include "link/posix_sleep.h"
 #include "link/serial_port.h"
 #include "link/serial_posix_line.h"
 
@@ -108,6 +110,29 @@ Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// The descriptor as ReadFrame sees it.
+struct Line {
+  int fd;
+
+  bool waitReadable(Clock::time_point deadline) const {
+    return fd >= 0 && WaitFor(fd, POLLIN, deadline) == Readiness::Ready;
+  }
+
+  long take(std::uint8_t* data, std::size_t n) const {
+    for (;;) {
+      const ssize_t count = ::read(fd, data, n);
+      if (count > 0) return static_cast<long>(count);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0 && errno == EAGAIN) return 0;
+      return -1;  // hung up (0 with VMIN 1) or failed
+    }
+  }
+
+  void sleepUntil(Clock::time_point until) const { SleepUnlessHungUp(fd, until); }
+
+  Clock::time_point now() const { return Clock::now(); }
+};
+
 class PosixSerialPort final : public SerialPort {
  public:
   ~PosixSerialPort() override { close(); }
@@ -182,21 +207,14 @@ class PosixSerialPort final : public SerialPort {
   // Returns when n bytes have arrived, when the time-out counted from the call has passed, or at
   // once when the line hangs up (the far end of a pty closed, a USB adapter pulled): nothing more
   // can arrive then. Returning early cannot spin a caller, since the engine reads once per command
-  // and then waits for its next tick.
+  // and then waits for its next tick. Between the first bytes and the rest it sleeps through the
+  // rest's wire time instead of waking for every byte.
   std::size_t read(std::uint8_t* data, std::size_t n) override {
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
-    std::size_t got = 0;
-    lastByteAt_ = {};
-    while (fd_ >= 0 && got < n && WaitFor(fd_, POLLIN, deadline) == Readiness::Ready) {
-      const ssize_t count = ::read(fd_, data + got, n - got);
-      if (count > 0) {
-        got += static_cast<std::size_t>(count);
-        lastByteAt_ = Clock::now();
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;
-      }
-    }
-    return got;
+    Line line{fd_};
+    const FrameRead got = ReadFrame(line, data, n, deadline, baud_);
+    lastByteAt_ = got.lastByteAt;
+    return got.received;
   }
 
   void close() override {

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/frame_read.h"
 #include "link/line_timing.h"
+#include "link/posix_sleep.h"
 #include "link/tcp_address.h"
 
 namespace kvn {
@@ -148,21 +150,15 @@ class TcpPort final : public SerialPort {
 
   // As on a serial line: n bytes, or fewer when the time-out counted from the frame's last byte
   // passes first. A connection the far end has closed returns at once, as a pulled USB adapter
-  // does; the engine reads once per command, so that cannot spin it.
+  // does; the engine reads once per command, so that cannot spin it. A device server may forward
+  // each byte in a segment of its own: between the first bytes and the rest the read sleeps
+  // through the rest's wire time instead of waking for every segment.
   std::size_t read(std::uint8_t* data, std::size_t n) override {
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
-    std::size_t got = 0;
-    lastByteAt_ = {};
-    while (fd_ >= 0 && !closed_ && got < n && WaitFor(POLLIN, deadline)) {
-      const ssize_t count = ::recv(fd_, data + got, n - got, MSG_DONTWAIT);
-      if (count > 0) {
-        got += static_cast<std::size_t>(count);
-        lastByteAt_ = Clock::now();
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        closed_ = true;
-      }
-    }
-    return got;
+    Connection connection{*this};
+    const FrameRead got = ReadFrame(connection, data, n, deadline, baud_);
+    lastByteAt_ = got.lastByteAt;
+    return got.received;
   }
 
   void close() override {
@@ -176,6 +172,30 @@ class TcpPort final : public SerialPort {
   Clock::time_point lastByteAt() const override { return lastByteAt_; }
 
  private:
+  // The socket as ReadFrame sees it.
+  struct Connection {
+    TcpPort& port;
+
+    bool waitReadable(Clock::time_point deadline) const {
+      return port.fd_ >= 0 && !port.closed_ && port.WaitFor(POLLIN, deadline);
+    }
+
+    long take(std::uint8_t* data, std::size_t n) const {
+      while (port.fd_ >= 0 && !port.closed_) {
+        const ssize_t count = ::recv(port.fd_, data, n, MSG_DONTWAIT);
+        if (count > 0) return static_cast<long>(count);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        port.closed_ = true;
+      }
+      return -1;
+    }
+
+    void sleepUntil(Clock::time_point until) const { SleepUnlessHungUp(port.fd_, until); }
+
+    Clock::time_point now() const { return Clock::now(); }
+  };
+
   // False when the deadline passes first.
   bool WaitFor(short events, Clock::time_point deadline) const {
     for (;;) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "link/serial_port.h"
+#include "tests/unit/serial/line_speed.h"
 #include "tests/unit/serial/pty_pair.h"
 
 namespace kvn {
@@ -70,6 +71,20 @@ TEST_F(SerialPortOverPty, ReadReturnsOnceTheCountHasArrivedInPieces) {
 
   // The bytes beyond the count wait for the next read.
   EXPECT_EQ(read(2, &took), (Bytes{11, 12}));
+}
+
+TEST_F(SerialPortOverPty, AnAnswerAtLineSpeedIsReadWithAFewWakeUpsNotOneAByte) {
+  openRaw();
+  port_->setReadTimeout(kLongTimeoutMs);
+  Bytes answer(121);
+  std::iota(answer.begin(), answer.end(), 0);
+  std::thread sender([&] { SendAtLineSpeed(answer, 19200, [&](std::uint8_t byte) { pty_.send({byte}); }); });
+  Bytes got(answer.size());
+  const long sleeps = SleepsOf([&] { got.resize(port_->read(got.data(), got.size())); });
+  sender.join();
+  EXPECT_EQ(got, answer);
+  EXPECT_LE(sleeps, kFewWakeUps);
+  EXPECT_NE(port_->lastByteAt(), LineClock::time_point{});
 }
 
 TEST_F(SerialPortOverPty, ShortReadReturnsWhatArrivedOnceTheTimeOutHasPassed) {

@@ -1,16 +1,19 @@
 // The TCP link against a plain listening socket on the loopback that plays the device server.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <numeric>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/serial_port.h"
+#include "tests/unit/serial/line_speed.h"
 
 namespace kvn {
 namespace {
@@ -35,8 +38,11 @@ class DeviceServer {
     ::close(listener_);
   }
   std::string link() const { return "rtutcp://127.0.0.1:" + std::to_string(port_); }
+  // Each send leaves in a segment of its own, as from a device server that forwards every byte.
   bool accept() {
     client_ = ::accept(listener_, nullptr, nullptr);
+    const int on = 1;
+    ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return client_ >= 0;
   }
   void send(const Bytes& bytes) { ASSERT_EQ(::send(client_, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
@@ -86,6 +92,17 @@ TEST_F(TcpLink, StaleBytesAreDiscardedAndTheAnswerIsReadToItsLengthAcrossSegment
   EXPECT_EQ(port_->read(got.data(), got.size()), 5u);
   answer.join();
   EXPECT_EQ(got, (Bytes{1, 2, 3, 4, 5}));
+}
+
+TEST_F(TcpLink, AnAnswerForwardedAByteAtATimeIsReadWithAFewWakeUps) {
+  Bytes answer(121);
+  std::iota(answer.begin(), answer.end(), 0);
+  std::thread sender([&] { SendAtLineSpeed(answer, 19200, [&](std::uint8_t byte) { server_.send({byte}); }); });
+  Bytes got(answer.size());
+  const long sleeps = SleepsOf([&] { got.resize(port_->read(got.data(), got.size())); });
+  sender.join();
+  EXPECT_EQ(got, answer);
+  EXPECT_LE(sleeps, kFewWakeUps);
 }
 
 TEST_F(TcpLink, ASilentPeerGivesWhatArrivedWithinTheTimeOut) {
