@@ -165,7 +165,7 @@ class CommandLine {
 
     port_.option = app_.add_option("--port", port_.value,
                                    "COMn, the n-th serial port as the window numbers them, a device path, or "
-                                   "rtutcp://HOST:PORT for a serial device server")
+                                   "rtutcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server")
                        ->option_text("COMn|DEVICE");
     baud_.option =
         app_.add_option("--baud", baud_.value, "line speed, 9600 or 19200 (8N1)")->option_text("9600|19200");

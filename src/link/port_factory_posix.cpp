@@ -5,6 +5,7 @@
 #include "link/serial_port.h"
 #include "link/serial_posix_line.h"
 #include "link/tcp_address.h"
+#include "link/transport_rfc2217.h"
 #include "link/transport_tcp.h"
 
 namespace kvn {
@@ -14,7 +15,10 @@ class DeviceNamePort final : public SerialPort {
  public:
   PortOpenResult open(const std::string& name) override {
     if (port_) port_->close();
-    port_ = IsTcpDeviceName(ResolvePortName(name)) ? MakeTcpPort() : MakeSerialLinePort();
+    const std::string device = ResolvePortName(name);
+    port_ = IsRfc2217DeviceName(device) ? MakeRfc2217Port()
+            : IsTcpDeviceName(device)   ? MakeTcpPort()
+                                        : MakeSerialLinePort();
     return port_->open(name);
   }
   void saveLineSettings() override {

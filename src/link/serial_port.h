@@ -1,6 +1,7 @@
 // The engine's only view of the serial line. One implementation per platform (serial_posix.cpp,
 // serial_win32.cpp), chosen by the build; on POSIX a device named rtutcp://HOST:PORT is a TCP
-// connection to a serial device server instead (transport_tcp.cpp). Tests may substitute their own.
+// connection to a serial device server instead (transport_tcp.cpp), and rfc2217://HOST:PORT one
+// that also sets the server's line (transport_rfc2217.cpp). Tests may substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +20,13 @@ enum class PortOpenError {
   Busy,          // the device exists but another program holds it
   NoPermission,  // the device exists but this user may not open it
   NotSerial,     // the name leads to something that is not a serial line
-  BadAddress,    // an rtutcp:// name that is no HOST:PORT (the reason in detail)
-  UnknownHost,   // the host name of an rtutcp:// link does not resolve
+  BadAddress,    // an rtutcp:// or rfc2217:// name that is no HOST:PORT (the reason in detail)
+  UnknownHost,   // the host name of a TCP link does not resolve
   Refused,       // the host is there but nothing listens on the port
   Unreachable,   // no way to the host, or no answer within the connect time limit (ETIMEDOUT)
+  ComPortRefused,  // an rfc2217:// server that refuses the COM port option
+  LineNotSet,    // an rfc2217:// server that did not acknowledge the line settings in time (ETIMEDOUT),
+                 // closed the connection instead (ECONNRESET), or set other settings (no error)
   Other,
 };
 
@@ -70,7 +74,8 @@ class SerialPort {
   virtual LineClock::time_point lastByteAt() const { return {}; }
 };
 
-// A port that opens whatever the name leads to: a serial line, or on POSIX an rtutcp:// link.
+// A port that opens whatever the name leads to: a serial line, or on POSIX an rtutcp:// or
+// rfc2217:// link.
 std::unique_ptr<SerialPort> MakeSerialPort();
 
 struct PortInfo {
@@ -85,7 +90,7 @@ struct PortInfo {
 std::vector<PortInfo> ListSerialPorts();
 
 // The device behind "COMn" (KVN_COM<n> when set, on every system), or the name itself when it is
-// a path (/dev/ttyUSB0, \\.\CNCA0) or an rtutcp:// link; empty when there is none.
+// a path (/dev/ttyUSB0, \\.\CNCA0) or a TCP link (rtutcp://, rfc2217://); empty when there is none.
 std::string ResolvePortName(const std::string& name);
 
 // Puts device behind "COM<number>" for this process and the programs it starts, as setting

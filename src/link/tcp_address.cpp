@@ -21,11 +21,14 @@ bool IsIpv6Character(char c) {
 
 }  // namespace
 
-bool IsTcpDeviceName(std::string_view name) { return name.starts_with(kTcpScheme); }
+bool IsTcpDeviceName(std::string_view name) { return name.starts_with(kTcpScheme) || IsRfc2217DeviceName(name); }
+
+bool IsRfc2217DeviceName(std::string_view name) { return name.starts_with(kRfc2217Scheme); }
 
 TcpAddressParse ParseTcpAddress(std::string_view name) {
-  if (!IsTcpDeviceName(name)) return Malformed("the name does not start with rtutcp://");
-  std::string_view rest = name.substr(kTcpScheme.size());
+  if (!IsTcpDeviceName(name)) return Malformed("the name starts with neither rtutcp:// nor rfc2217://");
+  const std::string_view scheme = IsRfc2217DeviceName(name) ? kRfc2217Scheme : kTcpScheme;
+  std::string_view rest = name.substr(scheme.size());
   std::string_view host;
   if (rest.starts_with('[')) {
     const std::size_t close = rest.find(']');
@@ -40,7 +43,7 @@ TcpAddressParse ParseTcpAddress(std::string_view name) {
     if (colon == std::string_view::npos) return Malformed("no :PORT after the host");
     host = rest.substr(0, colon);
     if (host.find(':') != std::string_view::npos)
-      return Malformed("an IPv6 address goes in brackets: rtutcp://[::1]:PORT");
+      return Malformed("an IPv6 address goes in brackets: " + std::string(scheme) + "[::1]:PORT");
     if (host.empty()) return Malformed("no host before :PORT");
     if (!std::all_of(host.begin(), host.end(), IsHostCharacter)) return Malformed("the host name has a character no host name has");
     rest.remove_prefix(colon);

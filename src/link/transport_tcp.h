@@ -3,15 +3,12 @@
 // it for a device named rtutcp://HOST:PORT.
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "link/serial_port.h"
+#include "link/tcp_connection.h"
 
 namespace kvn {
-
-// How long the connection may take to come up before the host counts as unreachable.
-inline constexpr std::chrono::milliseconds kTcpConnectTimeLimit{3000};
 
 std::unique_ptr<SerialPort> MakeTcpPort();
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "link/tcp_address.h"
+#include "link/transport_rfc2217.h"
 #include "link/transport_tcp.h"
 #include "present/format.h"
 
@@ -15,9 +17,20 @@ bool TimedOut(const PortOpenResult& result) {
   return result.systemError == static_cast<int>(std::errc::timed_out);
 }
 
+bool ConnectionReset(const PortOpenResult& result) {
+  return result.systemError == static_cast<int>(std::errc::connection_reset);
+}
+
 std::string ConnectSeconds() {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kTcpConnectTimeLimit).count());
 }
+
+std::string ComPortAnswerSeconds() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kComPortAnswerTimeLimit).count());
+}
+
+// "rtutcp" or "rfc2217", as the device was named.
+std::string SchemeOf(const PortOpenResult& result) { return IsRfc2217DeviceName(result.device) ? "rfc2217" : "rtutcp"; }
 
 // "COM3 (/dev/ttyUSB0)", or the one name when the port was given as its device.
 std::string PortLabel(const std::string& name, const std::string& device) {
@@ -110,9 +123,11 @@ std::string PortFailureText(const PortOpenResult& result) {
       return "Нет прав на доступ к COM порту!\n" + port + AccessText(result) + PermissionAdvice(result);
     case PortOpenError::NotSerial:
       return "Указанное устройство не является COM портом!\n" + port + "это не последовательный порт.";
-    case PortOpenError::BadAddress:
-      return "Неверный сетевой адрес COM порта!\n" + port +
-             "ожидается rtutcp://УЗЕЛ:ПОРТ, например rtutcp://192.168.0.10:4001 или rtutcp://[fe80::1]:4001.";
+    case PortOpenError::BadAddress: {
+      const std::string scheme = SchemeOf(result);
+      return "Неверный сетевой адрес COM порта!\n" + port + "ожидается " + scheme + "://УЗЕЛ:ПОРТ, например " + scheme +
+             "://192.168.0.10:4001 или " + scheme + "://[fe80::1]:4001.";
+    }
     case PortOpenError::UnknownHost:
       return "Сетевой узел не найден!\n" + port + "имя узла не удаётся разрешить. Проверьте имя и настройки DNS.";
     case PortOpenError::Refused:
@@ -122,6 +137,16 @@ std::string PortFailureText(const PortOpenResult& result) {
       return "Сервер последовательного порта недоступен!\n" + port +
              (TimedOut(result) ? "узел не ответил за " + ConnectSeconds() + " с." : std::string("нет пути к узлу.")) +
              " Проверьте адрес, сеть и питание сервера.";
+    case PortOpenError::ComPortRefused:
+      return "Сервер последовательного порта не управляет COM портом!\n" + port +
+             "сервер отклонил управление портом по RFC 2217. Включите на сервере режим RFC 2217 или укажите адрес "
+             "rtutcp:// и настройте скорость на сервере вручную.";
+    case PortOpenError::LineNotSet:
+      return "Сервер последовательного порта не установил параметры линии!\n" + port +
+             (TimedOut(result)          ? "сервер не подтвердил скорость и формат линии за " + ComPortAnswerSeconds() + " с."
+              : ConnectionReset(result) ? std::string("сервер закрыл соединение, не подтвердив параметры линии.")
+                                        : std::string("сервер установил не те скорость и формат линии, что запрошены.")) +
+             " Проверьте, что порт сервера работает в режиме RFC 2217.";
     case PortOpenError::Other:
     case PortOpenError::None:
       break;
@@ -147,7 +172,8 @@ std::string PortFailureCliText(const std::string& port, const PortOpenResult& re
       return "no permission to open port " + label + access + ": " + CliPermissionAdvice(result);
     }
     case PortOpenError::NotSerial: return "port " + label + " is not a serial device";
-    case PortOpenError::BadAddress: return "port " + label + " is no rtutcp://HOST:PORT address: " + result.detail;
+    case PortOpenError::BadAddress:
+      return "port " + label + " is no " + SchemeOf(result) + "://HOST:PORT address: " + result.detail;
     case PortOpenError::UnknownHost:
       return "cannot resolve the host of port " + label + (result.detail.empty() ? "" : ": " + result.detail);
     case PortOpenError::Refused:
@@ -158,6 +184,18 @@ std::string PortFailureCliText(const std::string& port, const PortOpenResult& re
                " s: check the address, the network and the device server";
       }
       return "port " + label + " is unreachable" + (result.detail.empty() ? "" : ": " + result.detail);
+    case PortOpenError::ComPortRefused:
+      return "the device server of port " + label +
+             " refuses COM port control: switch its port to RFC 2217 mode, or use rtutcp:// and set the line on "
+             "the server";
+    case PortOpenError::LineNotSet:
+      if (TimedOut(result)) {
+        return "the device server of port " + label + " did not acknowledge the line settings within " +
+               ComPortAnswerSeconds() + " s: check that its port is in RFC 2217 mode";
+      }
+      if (ConnectionReset(result))
+        return "the device server of port " + label + " closed the connection before acknowledging the line settings";
+      return "the device server of port " + label + " set other line settings than asked";
     case PortOpenError::Other:
     case PortOpenError::None: break;
   }

@@ -108,6 +108,7 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"--port", "rtutcp://10.0.0.7", "status"}, "--port rtutcp://10.0.0.7: no :PORT after the host"},
       {{"--port", "rtutcp://::1:4001", "status"},
        "--port rtutcp://::1:4001: an IPv6 address goes in brackets: rtutcp://[::1]:PORT"},
+      {{"--port", "rfc2217://10.0.0.7", "status"}, "--port rfc2217://10.0.0.7: no :PORT after the host"},
       {{"status", "--from", "70"}, "status does not take --from"},
       {{"status", "--from-page", "3"}, "status does not take --from-page"},
       {{"flash", "f.hex", "--from-page", "58"}, "--from-page needs an image page, 0 to 57"},

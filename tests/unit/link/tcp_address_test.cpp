@@ -15,6 +15,8 @@ TEST(ParseTcpAddress, TakesHostNamesIpv4AndBracketedIpv6) {
       {"rtutcp://pump-7.station.example:502", "pump-7.station.example", 502},
       {"rtutcp://[::1]:1", "::1", 1},
       {"rtutcp://[fe80::a:b]:65535", "fe80::a:b", 65535},
+      {"rfc2217://127.0.0.1:2217", "127.0.0.1", 2217},
+      {"rfc2217://[::1]:7000", "::1", 7000},
   };
   for (const auto& c : cases) {
     const TcpAddressParse parsed = ParseTcpAddress(c.name);
@@ -43,7 +45,9 @@ TEST(ParseTcpAddress, RefusesMalformedNamesWithTheReason) {
       {"rtutcp://[::1]4001", "no :PORT after the host"},
       {"rtutcp://pump station:4001", "the host name has a character no host name has"},
       {"rtutcp://user@host:4001", "the host name has a character no host name has"},
-      {"tcp://10.0.0.7:4001", "the name does not start with rtutcp://"},
+      {"rfc2217://::1:4001", "an IPv6 address goes in brackets: rfc2217://[::1]:PORT"},
+      {"rfc2217://10.0.0.7", "no :PORT after the host"},
+      {"tcp://10.0.0.7:4001", "the name starts with neither rtutcp:// nor rfc2217://"},
   };
   for (const auto& c : cases) {
     const TcpAddressParse parsed = ParseTcpAddress(c.name);
@@ -58,6 +62,9 @@ TEST(IsTcpDeviceName, AsksForTheSchemeOnly) {
   EXPECT_FALSE(IsTcpDeviceName("/dev/ttyUSB0"));
   EXPECT_FALSE(IsTcpDeviceName("COM3"));
   EXPECT_FALSE(IsTcpDeviceName("RTUTCP://10.0.0.7:4001"));
+  EXPECT_TRUE(IsTcpDeviceName("rfc2217://10.0.0.7:2217"));
+  EXPECT_TRUE(IsRfc2217DeviceName("rfc2217://10.0.0.7:2217"));
+  EXPECT_FALSE(IsRfc2217DeviceName("rtutcp://10.0.0.7:4001"));
 }
 
 }  // namespace

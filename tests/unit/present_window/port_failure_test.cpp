@@ -110,6 +110,32 @@ TEST(PortFailureText, ALinkToADeviceServerSaysWhyItDidNotConnect) {
        "Сервер последовательного порта недоступен!\nCOM3 (rtutcp://10.0.0.7:4001): нет пути к узлу. Проверьте "
        "адрес, сеть и питание сервера.",
        "port COM3 (rtutcp://10.0.0.7:4001) is unreachable: No route to host"},
+      {Failure(PortOpenError::BadAddress, "rfc2217://::1:2217", 0, "an IPv6 address goes in brackets: rfc2217://[::1]:PORT"),
+       "Неверный сетевой адрес COM порта!\nCOM3 (rfc2217://::1:2217): ожидается rfc2217://УЗЕЛ:ПОРТ, например "
+       "rfc2217://192.168.0.10:4001 или rfc2217://[fe80::1]:4001.",
+       "port COM3 (rfc2217://::1:2217) is no rfc2217://HOST:PORT address: an IPv6 address goes in brackets: "
+       "rfc2217://[::1]:PORT"},
+      {Failure(PortOpenError::ComPortRefused, "rfc2217://10.0.0.7:2217", 0),
+       "Сервер последовательного порта не управляет COM портом!\nCOM3 (rfc2217://10.0.0.7:2217): сервер отклонил "
+       "управление портом по RFC 2217. Включите на сервере режим RFC 2217 или укажите адрес rtutcp:// и настройте "
+       "скорость на сервере вручную.",
+       "the device server of port COM3 (rfc2217://10.0.0.7:2217) refuses COM port control: switch its port to "
+       "RFC 2217 mode, or use rtutcp:// and set the line on the server"},
+      {Failure(PortOpenError::LineNotSet, "rfc2217://10.0.0.7:2217", ETIMEDOUT),
+       "Сервер последовательного порта не установил параметры линии!\nCOM3 (rfc2217://10.0.0.7:2217): сервер не "
+       "подтвердил скорость и формат линии за 2 с. Проверьте, что порт сервера работает в режиме RFC 2217.",
+       "the device server of port COM3 (rfc2217://10.0.0.7:2217) did not acknowledge the line settings within 2 s: "
+       "check that its port is in RFC 2217 mode"},
+      {Failure(PortOpenError::LineNotSet, "rfc2217://10.0.0.7:2217", ECONNRESET),
+       "Сервер последовательного порта не установил параметры линии!\nCOM3 (rfc2217://10.0.0.7:2217): сервер "
+       "закрыл соединение, не подтвердив параметры линии. Проверьте, что порт сервера работает в режиме RFC 2217.",
+       "the device server of port COM3 (rfc2217://10.0.0.7:2217) closed the connection before acknowledging the "
+       "line settings"},
+      {Failure(PortOpenError::LineNotSet, "rfc2217://10.0.0.7:2217", 0),
+       "Сервер последовательного порта не установил параметры линии!\nCOM3 (rfc2217://10.0.0.7:2217): сервер "
+       "установил не те скорость и формат линии, что запрошены. Проверьте, что порт сервера работает в режиме "
+       "RFC 2217.",
+       "the device server of port COM3 (rfc2217://10.0.0.7:2217) set other line settings than asked"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PortFailureText(c.result), c.window);

@@ -1,0 +1,148 @@
+#include "link/tcp_connection.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "link/posix_sleep.h"
+#include "link/tcp_address.h"
+
+namespace kvn {
+namespace {
+
+using Clock = LineClock;
+
+void Fail(PortOpenResult& result, PortOpenError error, int systemError, std::string detail) {
+  result.error = error;
+  result.systemError = systemError;
+  result.detail = std::move(detail);
+}
+
+PortOpenError ReasonOfConnect(int error) {
+  switch (error) {
+    case ECONNREFUSED: return PortOpenError::Refused;
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case ENETDOWN: return PortOpenError::Unreachable;
+    default: return PortOpenError::Other;
+  }
+}
+
+// Waits for the connect begun on a non-blocking socket; the socket's error, or ETIMEDOUT.
+int FinishConnect(int fd, Clock::time_point deadline) {
+  for (;;) {
+    pollfd watched{fd, POLLOUT, 0};
+    const int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return ETIMEDOUT;
+    if (ready < 0) return errno;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0) return errno;
+    return error;
+  }
+}
+
+}  // namespace
+
+void TcpConnection::connect(PortOpenResult& result) {
+  close();
+  const TcpAddressParse parsed = ParseTcpAddress(result.device);
+  if (!parsed.address) return Fail(result, PortOpenError::BadAddress, 0, parsed.error);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(parsed.address->port);
+  const int lookup = ::getaddrinfo(parsed.address->host.c_str(), service.c_str(), &hints, &found);
+  if (lookup != 0) {
+    const int systemError = lookup == EAI_SYSTEM ? errno : 0;
+    return Fail(result, PortOpenError::UnknownHost, systemError, ::gai_strerror(lookup));
+  }
+  // Every address of the host in turn, all within the one time limit.
+  const auto deadline = Clock::now() + kTcpConnectTimeLimit;
+  int error = ETIMEDOUT;
+  for (const addrinfo* candidate = found; candidate != nullptr && fd_ < 0; candidate = candidate->ai_next) {
+    const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            candidate->ai_protocol);
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    error = ::connect(fd, candidate->ai_addr, candidate->ai_addrlen) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) error = FinishConnect(fd, deadline);
+    if (error == 0) {
+      fd_ = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  ::freeaddrinfo(found);
+  if (fd_ < 0) return Fail(result, ReasonOfConnect(error), error, std::strerror(error));
+  // A request is one small frame that must leave at once, not wait for more to send.
+  const int on = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool TcpConnection::send(const std::uint8_t* data, std::size_t n, Clock::time_point deadline) {
+  std::size_t sent = 0;
+  while (up() && sent < n) {
+    const ssize_t count = ::send(fd_, data + sent, n - sent, MSG_NOSIGNAL);
+    if (count > 0) {
+      sent += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT, deadline)) {
+      continue;
+    } else {
+      if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) closed_ = true;
+      return false;
+    }
+  }
+  return sent == n;
+}
+
+bool TcpConnection::waitReadable(Clock::time_point deadline) const { return up() && waitFor(POLLIN, deadline); }
+
+long TcpConnection::take(std::uint8_t* data, std::size_t n) {
+  while (up()) {
+    const ssize_t count = ::recv(fd_, data, n, MSG_DONTWAIT);
+    if (count > 0) return static_cast<long>(count);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    closed_ = true;
+  }
+  return -1;
+}
+
+void TcpConnection::sleepUntil(Clock::time_point until) const { SleepUnlessHungUp(fd_, until); }
+
+void TcpConnection::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  closed_ = false;
+}
+
+bool TcpConnection::waitFor(short events, Clock::time_point deadline) const {
+  for (;;) {
+    pollfd watched{fd_, events, 0};
+    const int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    // A closed or reset connection reports itself ready; the recv or send that follows says so.
+    return ready > 0;
+  }
+}
+
+}  // namespace kvn
