@@ -1,0 +1,126 @@
+// kvnctl through ser2net in COM port control mode, serving a simulator's pseudo-terminal: the
+// rfc2217:// link against a device server that is not the tests' own.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "sim/simulator.h"
+
+namespace kvn::test {
+namespace {
+
+// A loopback port free at the moment of asking: ser2net cannot be told to take any free port.
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Listens(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class Ser2netTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(SER2NET_PATH).empty()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
+    char pattern[] = "/tmp/kvnctl-ser2net-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::string error;
+    ASSERT_TRUE(simulator_->start(&error)) << error;
+    port_ = FreeLoopbackPort();
+    std::ofstream(Path("ser2net.yaml")) << "connection: &controller\n"
+                                        << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << port_ << "\n"
+                                        << "  connector: serialdev," << simulator_->devicePath() << ",19200n81,local\n";
+    server_ = std::make_unique<ChildProcess>(SER2NET_PATH, std::vector<std::string>{"-n", "-d", "-c", Path("ser2net.yaml")});
+    ASSERT_TRUE(server_->started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Listens(port_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Listens(port_)) << "ser2net does not listen on " << port_;
+  }
+  void TearDown() override {
+    server_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Link() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+  static ChildResult Run(const std::vector<std::string>& arguments) {
+    ChildProcess child(KVNCTL_PATH, arguments);
+    EXPECT_TRUE(child.started());
+    return child.Wait();
+  }
+
+  std::unique_ptr<sim::Simulator> simulator_ = std::make_unique<sim::Simulator>();
+  std::unique_ptr<ChildProcess> server_;
+  std::string folder_;
+  int port_ = 0;
+};
+
+TEST_F(Ser2netTest, StatusAndBackupThroughTheDeviceServerMatchThoseOnThePseudoTerminal) {
+  const ChildResult direct = Run({"--port", simulator_->devicePath(), "status"});
+  ASSERT_EQ(direct.exitCode, 0) << direct.err;
+  const ChildResult served = Run({"--port", Link(), "status"});
+  ASSERT_EQ(served.exitCode, 0) << served.err;
+  // The simulator's measured values move between reads; the identification does not.
+  EXPECT_EQ(served.out.substr(0, served.out.find('\n')), direct.out.substr(0, direct.out.find('\n')));
+
+  // The file keeps its own path: both backups go to the same one.
+  ASSERT_EQ(Run({"--port", simulator_->devicePath(), "backup", Path("backup.par")}).exitCode, 0);
+  const std::string onPty = ReadWhole(Path("backup.par"));
+  std::filesystem::remove(Path("backup.par"));
+  const ChildResult backup = Run({"--port", Link(), "backup", Path("backup.par")});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_FALSE(onPty.empty());
+  EXPECT_EQ(ReadWhole(Path("backup.par")), onPty);
+}
+
+TEST_F(Ser2netTest, TheBaudRateAskedForReachesThePseudoTerminal) {
+  const ChildResult served = Run({"--port", Link(), "--baud", "9600", "status"});
+  ASSERT_EQ(served.exitCode, 0) << served.err;
+  const int fd = ::open(simulator_->devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  termios line{};
+  ASSERT_EQ(::tcgetattr(fd, &line), 0);
+  ::close(fd);
+  EXPECT_EQ(::cfgetospeed(&line), B9600);
+}
+
+}  // namespace
+}  // namespace kvn::test
