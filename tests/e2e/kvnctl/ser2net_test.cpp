@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "sim/simulator.h"
@@ -109,6 +112,20 @@ TEST_F(Ser2netTest, StatusAndBackupThroughTheDeviceServerMatchThoseOnThePseudoTe
   ASSERT_EQ(backup.exitCode, 0) << backup.err;
   EXPECT_FALSE(onPty.empty());
   EXPECT_EQ(ReadWhole(Path("backup.par")), onPty);
+}
+
+// Every status flag set puts a 0xFF into the answer's data, which telnet doubles on the way.
+TEST_F(Ser2netTest, AStatusWith0xFfInItsDataArrivesIntact) {
+  simulator_->device().setStatusFlags(0xFF);
+  const std::vector<std::uint8_t> image = simulator_->device().statusImage();
+  ASSERT_NE(std::find(image.begin(), image.end(), 0xFF), image.end());
+  const ChildResult served = Run({"--port", Link(), "status", "--json"});
+  ASSERT_EQ(served.exitCode, 0) << served.err;
+  const nlohmann::json status = nlohmann::json::parse(served.out);
+  ASSERT_GE(status["status"].size(), 9U);
+  EXPECT_EQ(status["status"][0]["name"], "СТАТУС Контроллера:");
+  // The restart flag is the controller's own: the first read after a restart clears it.
+  for (int bit = 0; bit < 7; ++bit) EXPECT_EQ(status["status"][bit + 1]["value"], 1) << bit;
 }
 
 TEST_F(Ser2netTest, TheBaudRateAskedForReachesThePseudoTerminal) {
