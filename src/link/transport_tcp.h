@@ -1,6 +1,6 @@
 // The link to a controller behind a serial device server (raw TCP server mode): the RTU frames
-// of the serial line travel unchanged in one TCP connection. POSIX sockets; MakeSerialPort picks
-// it for a device named rtutcp://HOST:PORT.
+// of the serial line travel unchanged in one TCP connection. POSIX sockets (transport_tcp.cpp) or
+// Winsock (transport_tcp_win32.cpp); MakeSerialPort picks it for a device named rtutcp://HOST:PORT.
 #pragma once
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "app/manual_places.h"
@@ -24,7 +25,10 @@ const QStringList& FileFilters() {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString DisplayPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+// Through Qt's own conversion: a path's characters are bytes on Linux and wide ones on Windows.
+QString DisplayPath(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(QFileInfo(path).filePath());
+}
 
 // The folders as they are when help is asked for: the current one may have changed since start.
 std::vector<std::filesystem::path> ManualPlacesNow() {
