@@ -25,8 +25,8 @@ struct GrowthPlan {
     int growth;  // the height it takes
   };
   std::vector<List> lists;
-  int dividerX;                 // controls from here on move right
-  int extraWidth;               // below 0 when the window is narrower than at first
+  int dividerX;                  // controls from here on move right
+  int extraWidth;                // below 0 when the window is narrower than at first
   std::vector<QRect> narrowing;  // the initial places of the controls that give up that width
 };
 
