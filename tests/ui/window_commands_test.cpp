@@ -18,6 +18,7 @@
 
 #include "link/commands.h"
 #include "link/serial_port.h"
+#include "present/field_texts.h"
 #include "ui/main/about_dlg.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/file_commands.h"
@@ -173,21 +174,38 @@ void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
   QCOMPARE(sheet->widget(2), sheet->calibratePage());
 }
 
-// A 1280x720 screen with a panel: the lists and the sheet give up height and scroll; nothing of
-// the poll line is lost.
+// A 1280x720 screen with a panel: the lists and the sheet give up height and scroll, the sheet's
+// area gives up width and scrolls sideways; nothing of the poll line is lost or overlaps.
 void WindowCommandsTest::theWindowShrinksToALaptopScreenKeepingThePollLine() {
   CPMXDlg& window = *w_->window;
   showAndActivate();
-  QVERIFY2(window.minimumSizeHint().height() <= 640, qPrintable(QString::number(window.minimumSizeHint().height())));
-  QVERIFY(window.minimumSizeHint().width() <= 1240);
-  window.resize(window.minimumSizeHint());
+  const QSize least = window.minimumSizeHint();
+  QVERIFY2(least.height() <= 640, qPrintable(QString::number(least.height())));
+  QVERIFY2(least.width() <= 1200, qPrintable(QString::number(least.width())));
+  window.resize(least);
   QWidget* client = w_->list("statusList")->parentWidget();
-  QTRY_COMPARE(client->height(), client->minimumHeight());
+  QTRY_COMPARE(client->size(), client->minimumSize());
 
   const QRect inside = client->rect();
-  for (const char* name : {"commandLabel", "replyCounter", "linkErrorCounter", "failureReason"})
-    QVERIFY2(inside.contains(w_->label(name)->geometry()), name);
-  QVERIFY(inside.contains(window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry()));
+  const auto* help = window.findChild<QPushButton*>(QStringLiteral("helpButton"));
+  QVERIFY(inside.contains(help->geometry()));
+  int right = 0;  // the poll line's controls stay inside, left to right, none over the next
+  for (const char* name : {"commandLabel", "replyCounter", "linkErrorCounter", "failureReason", "writeStatusLine"}) {
+    const QRect placed = w_->label(name)->geometry();
+    QVERIFY2(inside.contains(placed), name);
+    QVERIFY2(placed.left() > right, name);
+    QVERIFY2(placed.width() >= DialogUnits().x(36), name);
+    right = placed.right();
+  }
+  QVERIFY(right < help->geometry().left());
+  // The failure reason keeps its width; the narrowed write status still holds each of its texts.
+  QCOMPARE(w_->label("failureReason")->width(), DialogUnits().x(210));
+  const QLabel* written = w_->label("writeStatusLine");
+  for (int write : {CMD_WriteSettings, CMD_WriteCalibrate, CMD_WriteRegulate, CMD_WriteSN, CMD_WriteAddress}) {
+    const QString text = QString::fromStdString(WrittenText(write));
+    QVERIFY2(!text.isEmpty() && written->fontMetrics().horizontalAdvance(text) <= written->contentsRect().width(),
+             qPrintable(text));
+  }
   const int pollTop = w_->label("commandLabel")->geometry().top();
   int above = 0;
   for (const char* name : {"statusList", "channelList", "inputList"}) {
@@ -200,14 +218,20 @@ void WindowCommandsTest::theWindowShrinksToALaptopScreenKeepingThePollLine() {
   }
   auto* area = window.findChild<QScrollArea*>(QStringLiteral("sheetArea"));
   QVERIFY(area->geometry().bottom() < pollTop);
+  QVERIFY(area->geometry().left() > w_->list("statusList")->geometry().right());
+  QVERIFY(area->geometry().right() < inside.right());
   QTRY_VERIFY(area->verticalScrollBar()->isVisible());
-  // The scroll bar hides nothing of the sheet: its right edge stays in view.
-  QVERIFY(InClient(window.sheet(), client).right() < InClient(area->verticalScrollBar(), client).left());
+  QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+  // Scrolled to its end the area shows the sheet's right edge, left of the vertical scroll bar.
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  QTRY_VERIFY(InClient(window.sheet(), client).right() < InClient(area->verticalScrollBar(), client).left());
+  QVERIFY(InClient(window.sheet(), client).right() >= InClient(area->viewport(), client).right());
 
   // A screen with room for the smallest window but not for the template opens it at the room
   // there is; a screen too small for even the smallest leaves it to the window manager.
-  const QSize wanted(1225, 771), smallest(1225, 620);
+  const QSize wanted(1225, 771), smallest(1155, 440);
   QCOMPARE(OpeningSize(wanted, smallest, QSize(1280, 660)), QSize(1225, 660));
+  QCOMPARE(OpeningSize(wanted, smallest, QSize(1180, 660)), QSize(1180, 660));
   QCOMPARE(OpeningSize(wanted, smallest, QSize(1920, 1050)), wanted);
   QCOMPARE(OpeningSize(wanted, smallest, QSize(800, 600)), wanted);
 }
