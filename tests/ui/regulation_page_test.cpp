@@ -162,6 +162,9 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   const std::size_t before = w_->controller.log().size();
   rightClickAndChoose("Записать параметры регулирования");
   const RegulationBlock written = w_->state.regulationCopy;
+  // Typed while the write is on the line, before the window has handled its result: the good
+  // write confirms what it carried, and this text stays marked through the read-back.
+  TypeInto(edit("stopTime"), QStringLiteral("999"));
   QCOMPARE(int(written.controlMode), 0);
   QCOMPARE(int(written.outputRoles[1]), 0xB5);
   QCOMPARE(int(written.analogRoles[0]), 0);
@@ -179,8 +182,7 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
                            kWait);
 
   // The engine reads the written block back; the page then shows what the controller holds,
-  // but for a field typed since the write, which keeps its text and goes into the copy again.
-  TypeInto(edit("stopTime"), QStringLiteral("999"));
+  // but for the field typed since the write, which keeps its text and goes into the copy again.
   QTRY_VERIFY_WITH_TIMEOUT(regulationReads() > readsBefore, kWait);
   const auto requests = w_->requestsSince(before);
   QVERIFY(std::find(requests.begin(), requests.end(), "write-regulation") != requests.end());
