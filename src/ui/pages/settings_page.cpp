@@ -179,7 +179,7 @@ void CSettingsPage::BuildAddress() {
   TrackEdit(poll_, kPollIntervalLabel, 0, [this](const std::string& text) {
     std::int64_t ticks = 0;
     FieldOutcome taken = CommitClamped(text, kPollIntervalLimits, ticks);
-    if (taken.accepted) state().pollInterval = static_cast<int>(ticks);
+    if (taken.accepted) state().SetPollInterval(static_cast<int>(ticks));
     return taken;
   });
   AddLabel("*10 мсек", {121, 377, 36, 8});
