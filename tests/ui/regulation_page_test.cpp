@@ -322,7 +322,17 @@ void RegulationPageTest::refreshKeepsChangedFieldsAndWriteClearsTheirMarks() {
   // Input 2's level, through its dialog.
   CDInDlg* dialog = openInputDialog(1);
   QVERIFY(dialog);
-  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("normalCheck")), Qt::LeftButton);
+  auto* level = dialog->findChild<QPushButton*>(QStringLiteral("normalCheck"));
+  auto* role = dialog->findChild<QComboBox*>(QStringLiteral("roleCombo"));
+  QVERIFY(level->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);
+  QCOMPARE(level->toolTip(), QStringLiteral("Изменено, не записано. В контроллере: ") +
+                                 QString::fromUtf8(LevelText(NormalLevel(read.inputRoles[1]))));
+  QVERIFY(level->autoFillBackground());
+  QVERIFY(role->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);  // back to the controller's level: no mark
+  QVERIFY(level->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
   QTRY_VERIFY(!list_->openDialog());
   const auto rowMark = [this](int r, int role) { return list_->model()->index(r, 2).data(role); };

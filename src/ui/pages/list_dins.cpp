@@ -65,7 +65,7 @@ void CListDIns::mousePressEvent(QMouseEvent* event) {
 
 void CListDIns::OpenDialog(int input) {
   // Window-modal without a nested event loop: link results keep arriving while it is open.
-  dialog_ = new CDInDlg(regulation_, input, messages_, window());
+  dialog_ = new CDInDlg(regulation_, input, controllerRoles_[static_cast<std::size_t>(input)], messages_, window());
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog_, &QDialog::finished, this, [this, dialog = dialog_.data()](int result) {
     if (result == QDialog::Accepted) StoreRole(dialog->change());
