@@ -12,16 +12,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/param_check.h"
+#include "app/param_file.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "present/field_texts.h"
 #include "ui/main/about_dlg.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/file_commands.h"
+#include "ui/main/message_box.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/pmx_sheet.h"
 #include "simulated_window.h"
@@ -124,7 +128,7 @@ class WindowCommandsTest : public QObject {
   void helpOpensTheManualInTheCurrentFolder();
   void saveWritesTheCurrentParameterFile();
   void failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne();
-  void openWarnsOfAnImplausibleSetButLoadsIt();
+  void openAsksBeforeLoadingAnImplausibleSet();
   void writeNewAddressSendsTheAddressThePageShows();
   void fileDialogsTakeNoPathLongerThanTheNameField();
   void aboutShowsTheAboutBox();
@@ -501,27 +505,61 @@ void WindowCommandsTest::failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne()
   QCOMPARE(QFileInfo(current).size(), qint64{452});
 }
 
-// A set the pages could not have made is loaded, as Open must, and the window lists its fields.
-void WindowCommandsTest::openWarnsOfAnImplausibleSetButLoadsIt() {
+// A set the pages could not have made is loaded only when the user says so: the question names
+// the fields as the pages do, and not loading is its default answer. The tool's own new file, made
+// before any controller was read, asks nothing.
+void WindowCommandsTest::openAsksBeforeLoadingAnImplausibleSet() {
   QTemporaryDir folder;
   const QString path = QDir(folder.path()).filePath(QStringLiteral("odd.sav"));
   QByteArray bytes = ParameterFileBytes(4);
-  bytes[377] = 0;            // link-loss time 0
+  bytes[376] = 1;            // the link is checked,
+  bytes[377] = 0;            // with a link-loss time of 0
   bytes[400 + 1 + 2] = 0x7E;  // input 3: no such role
   {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
+  const std::string question = "Файл содержит значения, которые страницы не задают: " + path.toStdString() +
+                               "\nВремя отсутствия связи: 0 (1..254)"
+                               "\nДискретный вход №3: 0x7E (0x00, 0x21..0x27)"
+                               "\nЗагрузить его?";
+  const int portBefore = w_->state.portNumber.load();
+  const std::string fileBefore = w_->state.paramFilePath;
+  const std::uint8_t lossTimeBefore = w_->state.settingsCopy.lossTime;
+  w_->messages.answerOk = false;
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), path);
+  QCOMPARE(w_->messages.choices.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(w_->messages.choices[0]), QString::fromStdString(question + " [Загрузить / Не загружать]"));
+  QCOMPARE(w_->state.portNumber.load(), portBefore);
+  QCOMPARE(w_->state.paramFilePath, fileBefore);
+  QCOMPARE(w_->state.settingsCopy.lossTime, lossTimeBefore);
+  QVERIFY(w_->messages.texts.empty());
+
+  w_->messages.answerOk = true;
   ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), path);
   QCOMPARE(w_->state.portNumber.load(), 4);
   QCOMPARE(QString::fromStdString(w_->state.paramFilePath), path);
-  QCOMPARE(w_->messages.texts,
-           std::vector<std::string>{"Файл загружен, но содержит значения, которые страницы не задают: " +
-                                    path.toStdString() +
-                                    "\nsettings.lossTime: 0 (1..254)"
-                                    "\nregulation.inputRoles[2]: 0x7E (0x00, 0x21..0x27)"});
   QCOMPARE(w_->edit("lossTimeEdit")->text(), QStringLiteral("0"));
+
+  // The box the window shows for it: "Не загружать" answers Enter and Escape.
+  const auto box = MessageBoxSink::ChoiceBox(question, kLoadAnswer, kDoNotLoadAnswer, w_->window.get());
+  QCOMPARE(box->buttons().size(), 2);
+  QVERIFY(box->defaultButton());
+  QCOMPARE(box->defaultButton()->text(), QStringLiteral("Не загружать"));
+  QCOMPARE(box->escapeButton(), static_cast<QAbstractButton*>(box->defaultButton()));
+
+  // A file the tool creates for a name that does not exist yet, then opens again.
+  const QString fresh = QDir(folder.path()).filePath(QStringLiteral("fresh.sav"));
+  LinkState startUp;
+  startUp.paramFilePath = fresh.toStdString();
+  RecordingSink quiet;
+  QVERIFY(LoadParameters(startUp, quiet));
+  QCOMPARE(QFileInfo(fresh).size(), qint64{452});
+  w_->messages.choices.clear();
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), fresh);
+  QVERIFY(w_->messages.choices.empty());
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), fresh);
 }
 
 // "Записать новый адрес" from the main menu, whatever page is in front: the address the new
