@@ -170,13 +170,27 @@ Clock::duration WinsockTcpTransport::wireTime(std::size_t bytes) const {
 // Paced as a device server forwards what its serial line receives.
 void WinsockTcpTransport::send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) {
   if (!sleepUntil(earliest)) return;
+  const auto write = [&](const std::uint8_t* data, std::size_t n) {
+    if (data + n == bytes.data() + bytes.size()) noteEnd(Clock::now());
+    writeAll(data, n);
+  };
   if (!options_.pacing) {
-    writeAll(bytes.data(), bytes.size());
+    write(bytes.data(), bytes.size());
     return;
   }
-  SendPaced(
-      bytes, options_.baud, [this](const std::uint8_t* data, std::size_t n) { writeAll(data, n); },
-      [this](Clock::time_point deadline) { return sleepUntil(deadline); });
+  SendPaced(bytes, options_.baud, write, [this](Clock::time_point deadline) { return sleepUntil(deadline); });
+}
+
+std::vector<Clock::time_point> WinsockTcpTransport::answerEnds() const {
+  std::lock_guard lock(endsMutex_);
+  return {ends_.begin(), ends_.end()};
+}
+
+void WinsockTcpTransport::noteEnd(Clock::time_point at) {
+  constexpr std::size_t kEndsKept = 4096;
+  std::lock_guard lock(endsMutex_);
+  ends_.push_back(at);
+  if (ends_.size() > kEndsKept) ends_.pop_front();
 }
 
 void WinsockTcpTransport::writeAll(const std::uint8_t* data, std::size_t n) {

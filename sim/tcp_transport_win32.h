@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/pty_transport.h"
 #include "sim/sim_line.h"
@@ -27,6 +30,7 @@ class WinsockTcpTransport final : public SimLine {
   // rtutcp://HOST:PORT with the port actually bound.
   const std::string& devicePath() const override { return devicePath_; }
   const std::string& linkPath() const override { return noLink_; }
+  std::vector<Clock::time_point> answerEnds() const override;
 
   Clock::duration wireTime(std::size_t bytes) const override;
   void send(std::span<const std::uint8_t> bytes, Clock::time_point earliest) override;
@@ -37,6 +41,7 @@ class WinsockTcpTransport final : public SimLine {
   bool sleepUntil(Clock::time_point deadline);
   void writeAll(const std::uint8_t* data, std::size_t n);
   void dropClient();
+  void noteEnd(Clock::time_point at);
 
   const LineOptions options_;
   const std::string noLink_;
@@ -47,6 +52,8 @@ class WinsockTcpTransport final : public SimLine {
   void* socketEvent_ = nullptr;  // the watched socket has something to take
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+  mutable std::mutex endsMutex_;
+  std::deque<Clock::time_point> ends_;  // when the last bytes of the latest answers went out
 };
 
 }  // namespace kvn::sim
