@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/messages.h"
 #include "link/commands.h"
@@ -83,8 +84,11 @@ void PageRoundTripWineTest::settingsWrittenOnCom7AreReadBackByAnotherWindow() {
                                                                            : QStringLiteral("120");
     dacStart = first.edit("dacStartEdit2")->text() == QStringLiteral("77") ? QStringLiteral("78")
                                                                             : QStringLiteral("77");
-    first.edit("lossTimeEdit")->setText(lossTime);
-    first.edit("dacStartEdit2")->setText(dacStart);
+    // Typed as a user types: only fields the user changed are written.
+    for (const auto& [name, text] : {std::pair{"lossTimeEdit", lossTime}, std::pair{"dacStartEdit2", dacStart}}) {
+      first.edit(name)->selectAll();
+      QTest::keyClicks(first.edit(name), text);
+    }
     const std::size_t before = first.handled.size();
     ChooseFromPageMenu(first.window->sheet()->settingsPage(), QStringLiteral("Записать параметры управления"));
     QTRY_VERIFY_WITH_TIMEOUT(first.saw({CMD_WriteSettings, 1}, before), kWait);

@@ -3,6 +3,7 @@
 // pseudo-terminals. scripts/test-windows prepares the prefix and a persistent wineserver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -108,9 +109,13 @@ TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::uint8_t> flash = simulator->device().flash();
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), flash.begin() + kFlashBase + 0x0200));
-  // kvnctl is done when the erase goes out; the device acts on it a moment later.
+  // The erase is followed by a read of the new version; the device acts on the erase a moment
+  // after it goes out.
   EXPECT_TRUE(simulator->log().waitUntil(
-      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
+      [](const auto& entries) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const auto& entry) { return entry.command == "flash-erase"; });
+      },
       std::chrono::seconds(5)));
   EXPECT_TRUE(simulator->device().checksumErased());
   EXPECT_NE(result.out.find("1 page written and verified"), std::string::npos) << result.out;
