@@ -1,8 +1,8 @@
 // kvn5412ds-sim: a simulated KVN5412-27ds controller on a pseudo-terminal, or behind a TCP port
 // as a serial device server. Prints the device path (and the link) on one line and serves until
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM (Ctrl+C). Windows has no pseudo-terminals: there it listens on TCP, on
+// loopback unless --tcp says where.
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "app/build_info.h"
 #include "sim/simulator.h"
+#include "sim/stop_signal.h"
 
 namespace {
 
@@ -140,12 +141,7 @@ int main(int argc, char** argv) {
     std::cerr << "kvn5412ds-sim: --link makes a link to a pseudo-terminal, which --tcp does not make (see --help)\n";
     return kUsageError;
   }
-  // The signals are taken by sigwait below; every thread started from here inherits the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  kvn::sim::CatchStopSignals();
 
   kvn::sim::Simulator simulator(options);
   std::string error;
@@ -157,8 +153,7 @@ int main(int argc, char** argv) {
   if (!simulator.linkPath().empty()) std::cout << ' ' << simulator.linkPath();
   std::cout << std::endl;
 
-  int received = 0;
-  sigwait(&signals, &received);
+  kvn::sim::WaitForStopSignal();
   simulator.stop();
   PrintFaultCounts(simulator.faults());
   return 0;

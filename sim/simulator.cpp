@@ -1,23 +1,14 @@
 #include "sim/simulator.h"
 
-#include "sim/tcp_transport.h"
+#include "sim/line_factory.h"
 
 namespace kvn::sim {
-namespace {
-
-std::unique_ptr<SimLine> MakeLine(const SimOptions& options) {
-  LineOptions line{options.baud, options.pacing, options.linkPath, options.tcpListen};
-  if (!options.tcpListen.empty()) return std::make_unique<TcpTransport>(std::move(line));
-  return std::make_unique<PtyTransport>(std::move(line));
-}
-
-}  // namespace
 
 Simulator::Simulator(const SimOptions& options)
     : baud_(options.baud),
       device_(DeviceOptions{options.address, options.seed, options.rebootSilence}),
       faults_(options.seed),
-      line_(MakeLine(options)),
+      line_(MakeLine(LineOptions{options.baud, options.pacing, options.linkPath, options.tcpListen})),
       slave_(device_, faults_, log_, *line_, SlaveOptions{options.lateDelay, options.seed}) {
   for (const FaultRule& rule : options.faults) faults_.add(rule);
 }

@@ -11,39 +11,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "sim/line_pacing.h"
+#include "sim/listen_address.h"
 
 namespace kvn::sim {
 namespace {
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-struct ListenAddress {
-  std::string host;
-  std::string port;
-};
-
-// "HOST:PORT" or "[IPV6]:PORT", the port from 0 to 65535.
-bool ParseListenAddress(const std::string& text, ListenAddress* address) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  std::string host = text.substr(0, colon);
-  if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return false;
-    host = host.substr(1, host.size() - 2);
-  } else if (host.find(':') != std::string::npos) {
-    return false;
-  }
-  const std::string digits = text.substr(colon + 1);
-  unsigned port = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port > 65535) return false;
-  *address = {host, digits};
-  return true;
-}
 
 }  // namespace
 

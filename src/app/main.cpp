@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,30 @@ std::optional<int> ExitEarly(const kvn::ToolOptions& options) {
   return std::nullopt;
 }
 
+// The arguments without Qt's own options (-platform X, -style X, -reverse), which QApplication
+// takes out of argv later: the early check judges only what the tool itself reads.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args) {
+  static const std::set<std::string> withValue = {"-platform", "-platformpluginpath", "-platformtheme",
+                                                  "-plugin", "-qwindowgeometry", "-qwindowicon",
+                                                  "-qwindowtitle", "-style", "-stylesheet", "-session",
+                                                  "-display", "-geometry"};
+  static const std::set<std::string> flags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (withValue.contains(args[i])) {
+      ++i;
+    } else if (!flags.contains(args[i])) {
+      kept.push_back(args[i]);
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   // Answered before Qt starts, so that --help works without a display.
-  if (const auto code = ExitEarly(kvn::ParseToolOptions(Arguments(argc, argv)))) return *code;
+  if (const auto code = ExitEarly(kvn::ParseToolOptions(WithoutQtOptions(Arguments(argc, argv))))) return *code;
 
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   if (!kvn::InstallQtTranslation(app)) {

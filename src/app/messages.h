@@ -17,6 +17,14 @@ class MessageSink {
     showMessage(text);
     return false;
   }
+  // A question with two answers, `no` the default one (Enter, Escape, the close button); true for
+  // `yes`. A sink that cannot ask shows the text and answers `no`.
+  virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
+    (void)yes;
+    (void)no;
+    showMessage(text);
+    return false;
+  }
 };
 
 }  // namespace kvn

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "present/calibration_fields.h"
+#include "present/field_texts.h"
 #include "present/format.h"
 #include "present/number_text.h"
 #include "present/regulation_roles.h"
@@ -129,6 +130,12 @@ class Checker {
   FieldProblems problems_;
 };
 
+template <typename Block>
+bool AllZero(const Block& block) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
+  return std::all_of(bytes, bytes + sizeof block, [](unsigned char byte) { return byte == 0; });
+}
+
 void Append(FieldProblems& to, FieldProblems from) {
   to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
@@ -216,7 +223,9 @@ FieldProblems CheckConnection(std::uint8_t deviceAddress, int baudIndex, int pol
 FieldProblems CheckParameterSet(const LinkState& state) {
   FieldProblems problems =
       CheckConnection(state.deviceAddress.load(), state.baudIndex.load(), state.pollInterval.load());
-  Append(problems, CheckParameterBlocks(state.calibrationCopy, state.settingsCopy, state.regulationCopy));
+  if (!AllZero(state.calibrationCopy)) Append(problems, CheckCalibrationBlock(state.calibrationCopy));
+  if (!AllZero(state.settingsCopy)) Append(problems, CheckSettingsBlock(state.settingsCopy));
+  if (!AllZero(state.regulationCopy)) Append(problems, CheckRegulationBlock(state.regulationCopy));
   return problems;
 }
 
@@ -230,21 +239,21 @@ std::string ProblemText(const FieldProblem& problem) {
   return problem.figures;
 }
 
-std::string ImplausibleFileWarning(const std::string& path, const FieldProblems& problems) {
-  std::string text = "Файл загружен, но содержит значения, которые страницы не задают: " + path;
+std::string ImplausibleFileQuestion(const std::string& path, const FieldProblems& problems) {
+  std::string text = "Файл содержит значения, которые страницы не задают: " + path;
   const std::size_t shown = std::min(problems.size(), kWarningLines);
   for (std::size_t i = 0; i < shown; ++i) {
     const FieldProblem& problem = problems[i];
-    text += "\n" + problem.field + ": ";
+    text += "\n" + FieldLabel(problem.field) + ": ";
     switch (problem.defect) {
       case Defect::NotFinite: text += problem.figures + ", не число"; break;
-      case Defect::HeldTwice: text += "та же роль, что у " + problem.figures; break;
+      case Defect::HeldTwice: text += "та же роль, что у поля «" + FieldLabel(problem.figures) + "»"; break;
       case Defect::OutOfRange:
       case Defect::UnknownCode: text += problem.figures; break;
     }
   }
   if (shown < problems.size()) text += Sprintf("\n... +%zu", problems.size() - shown);
-  return text;
+  return text + "\nЗагрузить его?";
 }
 
 }  // namespace kvn

@@ -41,13 +41,17 @@ FieldProblems CheckParameterBlocks(const CalibrationBlock& calibration, const Se
 FieldProblems CheckConnection(std::uint8_t deviceAddress, int baudIndex, int pollInterval);
 
 // The connection fields and the window copies of the three blocks, as a parameter file loaded them.
+// A block of zeros is the copy of a block never read, as the tool's own new file holds it: it is
+// not judged.
 FieldProblems CheckParameterSet(const LinkState& state);
 
 // What is wrong with one field, in English: "0 (1..254)", "nan, not a finite number".
 std::string ProblemText(const FieldProblem& problem);
 
-// What the window shows after opening a file that fails the check: the list, and that the set has
-// been loaded all the same.
-std::string ImplausibleFileWarning(const std::string& path, const FieldProblems& problems);
+// What the window asks before loading a file that fails the check: the list, with the fields named
+// as the pages name them, and whether to load the set all the same.
+std::string ImplausibleFileQuestion(const std::string& path, const FieldProblems& problems);
+inline constexpr const char* kLoadAnswer = "Загрузить";
+inline constexpr const char* kDoNotLoadAnswer = "Не загружать";
 
 }  // namespace kvn

@@ -265,6 +265,20 @@ bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& m
   return loaded;
 }
 
+bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages,
+                       const std::function<bool(const LinkState& loaded)>& accept) {
+  ParameterSet set;
+  if (ReadParameterSet(path, set).fault != FileFault::None) {
+    return OpenParameterFile(state, path, messages);  // reports the fault, or creates the file
+  }
+  LinkState loaded;
+  Apply(set, loaded);
+  if (!accept(loaded)) return false;
+  Apply(set, state);
+  state.paramFilePath = path;
+  return true;
+}
+
 void SaveParameters(const LinkState& state, MessageSink& messages) {
   const std::string path = state.paramFilePath;
   if (WriteParameterFile(state)) Show(messages, kCreateError, path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -28,6 +29,10 @@ bool LoadParameters(LinkState& state, MessageSink& messages);
 // Makes `path` the current parameter file and loads it; should that fail, paramFilePath stays what
 // it was, so a later Save never overwrites the file that failed to open.
 bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages);
+// The same, but the set read is shown to `accept` first, in a state of its own, and replaces the
+// current one only when `accept` agrees; false when it does not.
+bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages,
+                       const std::function<bool(const LinkState& loaded)>& accept);
 
 // The quiet forms, for callers that word their own messages (kvnctl).
 enum class FileFault { None, Missing, CannotRead, WrongLength };

@@ -146,12 +146,7 @@ void FlashLoader::OnResult(int code, int flag) {
       }
       attempts_ = 0;
       if (!VerifyReadBlock()) {
-        FlashStop stop;
-        stop.cause = FlashStopCause::Mismatch;
-        stop.phase = FlashPhase::Reading;
-        stop.page = pageIndex_;
-        stop.block = blockIndex_;
-        Stop(stop);
+        Stop(StopAt(FlashStopCause::Mismatch));
       } else if (!StopHere()) {
         BlockVerified();
       }
@@ -190,11 +185,7 @@ void FlashLoader::Failed(int code) {
     Place(code);  // flashRecord still holds what the command sent
     return;
   }
-  FlashStop stop;
-  stop.cause = FlashStopCause::LinkFailure;
-  stop.phase = phase_;
-  stop.page = pageIndex_;
-  stop.block = blockIndex_;
+  FlashStop stop = StopAt(FlashStopCause::LinkFailure);
   stop.code = code;
   stop.fault = fault;
   stop.detail = detail;
@@ -269,12 +260,7 @@ bool FlashLoader::StopHere() {
     observer_.transferRunning(false);
     return true;
   }
-  FlashStop stop;
-  stop.cause = FlashStopCause::Cancelled;
-  stop.phase = phase_;
-  stop.page = pageIndex_;
-  stop.block = blockIndex_;
-  Stop(stop);
+  Stop(StopAt(FlashStopCause::Cancelled));
   return true;
 }
 
@@ -343,12 +329,7 @@ void FlashLoader::Abort() {
     StopHere();
     return;
   }
-  FlashStop stop;
-  stop.cause = FlashStopCause::LinkGone;
-  stop.phase = phase_;
-  stop.page = pageIndex_;
-  stop.block = blockIndex_;
-  Stop(stop);
+  Stop(StopAt(FlashStopCause::LinkGone));
 }
 
 void FlashLoader::ShowPosition() { observer_.progressChanged(blockIndex_ + 4 * pageIndex_); }
@@ -380,6 +361,16 @@ void FlashLoader::Finish() {
 
 // The message comes first; then the bar of a failed transfer goes back to 0 and the buttons come
 // back.
+// Where the load stands, for a stop of this cause.
+FlashStop FlashLoader::StopAt(FlashStopCause cause) const {
+  FlashStop stop;
+  stop.cause = cause;
+  stop.phase = phase_;
+  stop.page = pageIndex_;
+  stop.block = blockIndex_;
+  return stop;
+}
+
 void FlashLoader::Stop(FlashStop stop) {
   stop_ = stop;
   Finish();

@@ -112,6 +112,7 @@ class FlashLoader {
   void ShowPosition();
   void ShowStep();
   void Finish();
+  FlashStop StopAt(FlashStopCause cause) const;
   void Stop(FlashStop stop);
   int Offset() const { return kFlashPageSize * pageIndex_ + kFlashBlockSize * blockIndex_; }
   int PageOrdinal() const;

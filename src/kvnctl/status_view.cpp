@@ -116,7 +116,8 @@ Json ChannelRowsJson(const StatusSnapshot& snapshot) {
     row["channel"] = r + 1;
     row["role"] = output ? Sprintf("Выход %d", r - kAnalogChannelCount + 1)
                          : roles[static_cast<std::size_t>(AnalogRoleItem(snapshot.regulation.analogRoles[r]))];
-    row["value"] = snapshot.status.measurements[r].value;
+    const float value = snapshot.status.measurements[r].value;  // a copy: the block is packed
+    row["value"] = value;
     row["unit"] = output ? Json("mV") : Json(nullptr);
     row["mA"] = output ? Json(nullptr) : row["values"][4];
   }

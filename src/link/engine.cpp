@@ -92,7 +92,7 @@ int LinkEngine::LinkThreadProc() {
   pthread_setname_np(pthread_self(), "kvn-link");  // found by name in /proc by the benchmarks
 #endif
   currentCommand_ = CMD_ReadStatus;
-  resumeDelay_ = 0;
+  ResumeAfter(0);
 
   std::unique_ptr<SerialPort> port = makePort_();
   const std::string sComPort = "COM" + std::to_string(state_.portNumber.load());
@@ -129,10 +129,10 @@ void LinkEngine::RunLoop(SerialPort& port) {
       currentCommand_ = taken;
       // A command that cuts into a wait lets the rest of that wait run after it, from the count
       // it finds now.
-      resumeDelay_ = state_.DelayTicks();
+      TakeRunningWait();
       if (takenSpec->paced && resumeDelay_ != 0) continue;
     } else {
-      resumeDelay_ = state_.DelayTicks();
+      TakeRunningWait();
       if (resumeDelay_ != 0) {
         state_.WaitForWork();
         continue;
@@ -145,11 +145,22 @@ void LinkEngine::RunLoop(SerialPort& port) {
     if (!Perform(port, *command)) {
       state_.mainWnd.post(CMD_ErrorSIO, command->code);
       state_.ClearReadFlags();
-      resumeDelay_ = command->toLoad ? kFlashFailurePauseTicks : kFailurePauseTicks;
+      ResumeAfter(command->toLoad ? kFlashFailurePauseTicks : kFailurePauseTicks);
       currentCommand_ = CMD_ReadStatus;
     }
-    state_.SetDelay(resumeDelay_);
+    state_.SetPollDelay(resumeDelay_, resumePollInterval_);
   }
+}
+
+void LinkEngine::TakeRunningWait() {
+  const LinkState::RunningWait wait = state_.Running();
+  resumeDelay_ = wait.ticks;
+  resumePollInterval_ = wait.pollInterval;
+}
+
+void LinkEngine::ResumeAfter(int ticks) {
+  resumeDelay_ = ticks;
+  resumePollInterval_ = -1;
 }
 
 // One exchange. False when the answer failed its check and the failure path must follow.
@@ -172,7 +183,7 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
   if (command.expected == 0) {  // reboot and checksum erase: nobody answers
     Record(port, command, address, length, 0, ExchangeVerdict::Sent, 0, times);
     currentCommand_ = command.next;
-    resumeDelay_ = command.delay;
+    ResumeAfter(command.delay);
     return true;
   }
 
@@ -308,10 +319,11 @@ void LinkEngine::Succeeded(const CommandSpec& command) {
     // beyond the longest wait as that.
     if (currentCommand_ == CMD_ReadStatus) {
       resumeDelay_ = std::clamp(state_.pollInterval.load(), 0, kMaxPollIntervalTicks);
+      resumePollInterval_ = resumeDelay_;
     }
   } else {
     currentCommand_ = command.next;
-    if (command.delay != kNoDelay) resumeDelay_ = command.delay;
+    if (command.delay != kNoDelay) ResumeAfter(command.delay);
   }
 }
 

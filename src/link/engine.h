@@ -54,6 +54,9 @@ class LinkEngine {
   void StoreAnswer(const CommandSpec& command);
   void Succeeded(const CommandSpec& command);
   int NextAfterStatus();
+  // The wait that follows the exchange: the rest of the one running now, or a new one of `ticks`.
+  void TakeRunningWait();
+  void ResumeAfter(int ticks);
 
   LinkState& state_;
   PortFactory makePort_;
@@ -64,6 +67,7 @@ class LinkEngine {
   std::uint8_t bufferRx_[kFrameSize] = {};
   int currentCommand_ = 0;
   int resumeDelay_ = 0;
+  int resumePollInterval_ = -1;  // the poll interval resumeDelay_ waits out; -1 for another wait
   int baud_ = 19200;
   std::uint64_t sequence_ = 0;  // exchanges performed by this engine, over all its runs
 };

@@ -1,5 +1,6 @@
 #include "link/link_state.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace kvn {
@@ -94,9 +95,30 @@ void LinkState::ClearReadFlags() {
   versionRead = false;
 }
 
-void LinkState::SetDelay(int ticks) {
+void LinkState::SetDelay(int ticks) { SetPollDelay(ticks, -1); }
+
+void LinkState::SetPollDelay(int ticks, int interval) {
   std::lock_guard lock(tickMutex_);
   waitEnd_ = NowLocked() + (ticks > 0 ? ticks : 0);
+  pollWaitInterval_ = interval;
+}
+
+LinkState::RunningWait LinkState::Running() const {
+  std::lock_guard lock(tickMutex_);
+  const int left = static_cast<int>(TicksLeftLocked());
+  return {left, left > 0 ? pollWaitInterval_ : -1};
+}
+
+void LinkState::SetPollInterval(int ticks) {
+  pollInterval.store(ticks);
+  {
+    std::lock_guard lock(tickMutex_);
+    if (pollWaitInterval_ < 0 || TicksLeftLocked() == 0) return;
+    const int interval = std::clamp(ticks, 0, kMaxPollIntervalTicks);
+    waitEnd_ += interval - pollWaitInterval_;
+    pollWaitInterval_ = interval;
+  }
+  Wake();  // a sleeper takes the new end, or finds its wait over
 }
 
 void LinkState::WaitForWork() {

@@ -103,6 +103,11 @@ struct LinkState {
   void PlaceFlashCommand(int code);
   void SetTransferActive(bool active) { transferActive_.store(active); }
   bool TransferActive() const { return transferActive_.load(); }
+  // Window side: a new poll interval. The wait between two status cycles that runs now takes it at
+  // once, counted from that wait's start: a shorter interval ends the wait early, a longer one
+  // stretches it. Other waits (the start, the quiet after a reboot, the pause after a failure) do
+  // not change.
+  void SetPollInterval(int ticks);
   // Driven ticks (tests): one tick of 10 ms goes by. True when this tick ended the wait. Ignored
   // while the ticks follow the steady clock.
   bool Tick();
@@ -124,6 +129,15 @@ struct LinkState {
 
   // Engine side: starts a wait of `ticks` ticks (none for 0 or less) and returns at once.
   void SetDelay(int ticks);
+  // The same for the wait between two status cycles of `interval` ticks, `ticks` of which are left
+  // (fewer when the rest of a wait follows a command that cut into it).
+  void SetPollDelay(int ticks, int interval);
+  // The running wait's ticks left, and the poll interval it waits out (-1 for another wait).
+  struct RunningWait {
+    int ticks;
+    int pollInterval;
+  };
+  RunningWait Running() const;
   // Blocks until a command is placed, the wait has run out or a stop is requested. Never spins:
   // on the steady clock it sleeps until the time of the wait's last tick.
   void WaitForWork();
@@ -147,6 +161,7 @@ struct LinkState {
   std::optional<TickTime> origin_;  // set: the steady clock; none: driven ticks
   long long drivenTicks_ = 0;
   long long waitEnd_ = 0;  // the tick at which the engine's wait ends
+  int pollWaitInterval_ = -1;  // the interval the wait waits out; -1 for a wait of another kind
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   std::atomic<unsigned> idleCount_{0};

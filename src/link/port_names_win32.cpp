@@ -1,6 +1,6 @@
 // Port names on Windows: "COMn" is the system's own port of that number, unless KVN_COM<n> names
-// another device (a virtual port such as "\\.\CNCA0"); the list is what the system's DOS device
-// names hold.
+// another device (a virtual port such as "\\.\CNCA0", or rtutcp://HOST:PORT); the list is what
+// the system's DOS device names hold.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "link/com_number.h"
 #include "link/serial_port.h"
+#include "link/tcp_address.h"
 
 namespace kvn {
 namespace {
@@ -60,7 +61,7 @@ std::vector<PortInfo> ListSerialPorts() {
 }
 
 std::string ResolvePortName(const std::string& name) {
-  if (name.starts_with(kDeviceNamespace)) return name;
+  if (name.starts_with(kDeviceNamespace) || IsTcpDeviceName(name)) return name;
   if (port_names::ComNumber(name) == 0) return {};
   const std::string variable = std::string(kOverridePrefix) + name;
   if (const char* device = std::getenv(variable.c_str()); device != nullptr && *device != '\0') return device;

@@ -1,7 +1,7 @@
 // The engine's only view of the serial line. One implementation per platform (serial_posix.cpp,
-// serial_win32.cpp), chosen by the build; on POSIX a device named rtutcp://HOST:PORT is a TCP
-// connection to a serial device server instead (transport_tcp.cpp), and rfc2217://HOST:PORT one
-// that also sets the server's line (transport_rfc2217.cpp). Tests may substitute their own.
+// serial_win32.cpp), chosen by the build; a device named rtutcp://HOST:PORT is a TCP connection to
+// a serial device server instead (transport_tcp.cpp), and rfc2217://HOST:PORT one that also sets
+// the server's line (transport_rfc2217.cpp), on every system. Tests may substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +74,7 @@ class SerialPort {
   virtual LineClock::time_point lastByteAt() const { return {}; }
 };
 
-// A port that opens whatever the name leads to: a serial line, or on POSIX an rtutcp:// or
-// rfc2217:// link.
+// A port that opens whatever the name leads to: a serial line, an rtutcp:// or an rfc2217:// link.
 std::unique_ptr<SerialPort> MakeSerialPort();
 
 struct PortInfo {

@@ -3,17 +3,12 @@
 
 #include <termios.h>
 
-#include <memory>
-
-#include "link/serial_port.h"
+#include "link/serial_line_port.h"
 
 namespace kvn {
 
 // From the settings the port had: 9600 baud when asked for 9600, else 19200; 8N1; raw binary
 // input and output. Hardware flow control (CRTSCTS) and hang-up on close (HUPCL) stay as they were.
 termios LineSettingsFor(const termios& saved, int baud);
-
-// The serial line alone, whatever the name; MakeSerialPort chooses between it and a TCP link.
-std::unique_ptr<SerialPort> MakeSerialLinePort();
 
 }  // namespace kvn

@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "link/serial_port.h"
+#include "link/serial_line_port.h"
 #include "link/serial_win32_line.h"
+#include "link/system_text_win32.h"
 
 namespace kvn {
 
@@ -62,25 +64,6 @@ PortOpenError ReasonOf(DWORD error) {
     default:
       return PortOpenError::Other;
   }
-}
-
-// The system's words for an error, in UTF-8 like every other text of the tool.
-std::string SystemText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length > 0) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(std::max(size, 0)));
-    ::WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-  }
-  ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return text.empty() ? "error " + std::to_string(error) : text;
 }
 
 PortOpenResult Failed(PortOpenResult result, DWORD error) {
@@ -236,6 +219,6 @@ class Win32SerialPort final : public SerialPort {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeSerialPort() { return std::make_unique<Win32SerialPort>(); }
+std::unique_ptr<SerialPort> MakeSerialLinePort() { return std::make_unique<Win32SerialPort>(); }
 
 }  // namespace kvn

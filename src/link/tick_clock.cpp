@@ -15,6 +15,7 @@ void TickClock::Start() {
   std::lock_guard lock(mutex_);
   if (running_) return;
   running_ = true;
+  fineTimer_ = std::make_unique<FineTimerResolution>();
   origin_ = std::chrono::steady_clock::now();
   state_.RunOnSteadyClock(origin_);
 }
@@ -24,6 +25,7 @@ void TickClock::Stop() {
   if (!running_) return;
   state_.RunOnDrivenTicks();
   earlier_ += static_cast<long>(TicksBy(origin_, std::chrono::steady_clock::now()));
+  fineTimer_.reset();
   running_ = false;
 }
 

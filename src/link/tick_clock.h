@@ -6,7 +6,10 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+
+#include "link/timer_resolution.h"
 
 namespace kvn {
 
@@ -43,6 +46,7 @@ class TickClock {
   bool running_ = false;
   TickTime origin_{};
   long earlier_ = 0;  // ticks of the runs before this one
+  std::unique_ptr<FineTimerResolution> fineTimer_;  // while running: waits end on their tick
 };
 
 }  // namespace kvn

@@ -1,7 +1,8 @@
 // The link to a controller behind a serial device server in COM port control mode
 // (rfc2217://HOST:PORT): the RTU frames travel in a telnet connection over which the link also
-// sets the server's baud rate and frame, and purges its input before each request. POSIX sockets;
-// MakeSerialPort picks it for a device named rfc2217://HOST:PORT.
+// sets the server's baud rate and frame, and purges its input before each request. The telnet work
+// is telnet_com_port.h, the socket tcp_connection.h; MakeSerialPort picks this link for a device
+// named rfc2217://HOST:PORT.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The link to a controller behind a serial device server (raw TCP server mode): the RTU frames
-// of the serial line travel unchanged in one TCP connection. POSIX sockets; MakeSerialPort picks
-// it for a device named rtutcp://HOST:PORT.
+// of the serial line travel unchanged in one TCP connection (tcp_connection.h: POSIX sockets or
+// Winsock). MakeSerialPort picks it for a device named rtutcp://HOST:PORT.
 #pragma once
 
 #include <memory>

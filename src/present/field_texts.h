@@ -11,6 +11,27 @@
 
 namespace kvn {
 
+// The fields as the pages name them: the pages label their fields with these, and the warning
+// after opening an implausible parameter file names the fields the same way.
+inline constexpr const char* kLossCheckLabel = "Проверять отсутствие связи";
+inline constexpr const char* kLossTimeLabel = "Время отсутствия связи";
+inline constexpr const char* kControlModeLabel = "Режим управления";
+inline constexpr const char* kPollIntervalLabel = "Интервал опроса";
+inline constexpr const char* kDeviceAddressLabel = "Текущий адрес";
+inline constexpr const char* kBaudRateLabel = "Скорость обмена";
+// Followed by the channel's, input's or output's number, counted from 1.
+inline constexpr const char* kStartValueLabel = "Начальная точка: канал ";
+inline constexpr const char* kEndValueLabel = "Конечная точка: канал ";
+inline constexpr const char* kFaultMinLabel = "MIN (неисправн.): канал ";
+inline constexpr const char* kFaultMaxLabel = "MAX (неисправн.): канал ";
+inline constexpr const char* kAnalogRoleLabel = "Аналоговый вход ";
+inline constexpr const char* kOutputRoleLabel = "Дискретный выход ";
+
+// A field as the parameter check names it ("settings.lossTime", "regulation.analogRoles[1]"), the
+// way the page names it ("Время отсутствия связи", "Аналоговый вход 2"); a name the pages do not
+// show stays as it is.
+std::string FieldLabel(const std::string& field);
+
 // A field the user changed and has not written: what the controller holds there.
 std::string ChangedFieldTip(const std::string& controllerValue);
 // A field whose text is refused: the range it allows.

@@ -33,6 +33,10 @@ std::vector<ListRow> InputAssignmentRows(const RegulationBlock& regulation) {
   return rows;
 }
 
+std::string InputRoleText(std::uint8_t role) {
+  return std::string(LevelText(NormalLevel(role))) + ", " + InputRoleName(role);
+}
+
 std::string InputDialogCaption(int input) { return Sprintf("Дискретный вход №%d", input + 1); }
 
 }  // namespace kvn

@@ -17,6 +17,9 @@ std::span<const ListColumn> InputAssignmentColumns();
 // Thirteen rows: " 1".."13", the level, the role's name, "220V" for inputs 12 and 13 only.
 std::vector<ListRow> InputAssignmentRows(const RegulationBlock& regulation);
 
+// An input's role byte as its row shows it, for the changed mark's tooltip: "1, Авария ПЧ".
+std::string InputRoleText(std::uint8_t role);
+
 // Caption of the dialog for input i (0..12): "Дискретный вход №1" ...
 std::string InputDialogCaption(int input);
 

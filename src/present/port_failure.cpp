@@ -5,7 +5,7 @@
 
 #include "link/tcp_address.h"
 #include "link/transport_rfc2217.h"
-#include "link/transport_tcp.h"
+#include "link/tcp_connection.h"
 #include "present/format.h"
 
 namespace kvn {

@@ -138,7 +138,8 @@ sim::LoggedRequest ParameterPagesTest::waitForRequest(std::string_view name, std
         return false;
       },
       std::chrono::milliseconds(kWait));
-  if (!seen) qWarning("no %s request", std::string(name).c_str());
+  // A request that never came fails the test: an empty one would compare equal to an empty image.
+  if (!seen) QTest::qFail(("no " + std::string(name) + " request").c_str(), __FILE__, __LINE__);
   return found;
 }
 
@@ -442,8 +443,9 @@ void ParameterPagesTest::settingsWriteIsReadBackAsThePageShowedIt() {
   QCOMPARE(w_->label("writeStatusLine")->text(), QStringLiteral("Параметры управления записаны"));
 }
 
-// Fields nobody touched keep the controller's exact bytes through a visit and a write: a fault
-// limit FFFF, a start value that does not print exactly in two decimals.
+// Fields nobody touched keep the controller's exact bytes through a visit and a write: values the
+// pages' conversions would change (a fault limit FFFF, a start value that does not print exactly
+// in two decimals, a link-loss time 0, a start frequency of 49.95 Hz).
 void ParameterPagesTest::untouchedFieldsAreWrittenAsRead() {
   auto block = HostBlock<CalibrationBlock>(w_->controller.device().block(sim::Block::Calibration),
                                            BlockKind::Calibration);
@@ -456,8 +458,14 @@ void ParameterPagesTest::untouchedFieldsAreWrittenAsRead() {
   settings.lossTime = 0;
   QVERIFY(w_->controller.device().setBlock(sim::Block::Settings,
                                            WireImage(BlockKind::Settings, &settings)));
+  auto regulation = HostBlock<RegulationBlock>(w_->controller.device().block(sim::Block::Regulation),
+                                               BlockKind::Regulation);
+  regulation.startFrequency = 49.95F;
+  QVERIFY(w_->controller.device().setBlock(sim::Block::Regulation,
+                                           WireImage(BlockKind::Regulation, &regulation)));
   const auto calibrationImage = w_->controller.device().block(sim::Block::Calibration);
   const auto settingsImage = w_->controller.device().block(sim::Block::Settings);
+  const auto regulationImage = w_->controller.device().block(sim::Block::Regulation);
   openWindow();
   showAndActivate();
   waitForBlockReads();
@@ -467,16 +475,20 @@ void ParameterPagesTest::untouchedFieldsAreWrittenAsRead() {
     sheet->setCurrentIndex(tab);
     w_->menuItem(QStringLiteral("Прочитать серийный номер"))->trigger();
   }
+  // One write at a time: a command placed before the engine took the one before replaces it.
   const std::size_t before = w_->controller.log().size();
   w_->menuItem(QStringLiteral("Записать калибровочные константы"))->trigger();
-  w_->menuItem(QStringLiteral("Записать параметры управления"))->trigger();
   const sim::LoggedRequest calibration = waitForRequest("write-calibration", before);
+  w_->menuItem(QStringLiteral("Записать параметры управления"))->trigger();
   const sim::LoggedRequest written = waitForRequest("write-settings", before);
+  chooseFromPageMenu(sheet->regulatePage(), QStringLiteral("Записать параметры регулирования"));
+  const sim::LoggedRequest regulationWrite = waitForRequest("write-regulation", before);
   const auto wire = [](const std::vector<std::uint8_t>& image, std::size_t size) {
     return std::vector<std::uint8_t>(image.begin(), image.begin() + size);
   };
   QCOMPARE(calibration.data, wire(calibrationImage, calibration.data.size()));
   QCOMPARE(written.data, wire(settingsImage, written.data.size()));
+  QCOMPARE(regulationWrite.data, wire(regulationImage, regulationWrite.data.size()));
 }
 
 void ParameterPagesTest::calibrationWriteIsReadBackAsThePageShowedIt() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "link/commands.h"
+#include "present/input_assignment.h"
 #include "present/roles.h"
 #include "ui/dialogs/din_dlg.h"
 #include "ui/pages/list_dins.h"
@@ -162,6 +163,9 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
   const std::size_t before = w_->controller.log().size();
   rightClickAndChoose("Записать параметры регулирования");
   const RegulationBlock written = w_->state.regulationCopy;
+  // Typed while the write is on the line, before the window has handled its result: the good
+  // write confirms what it carried, and this text stays marked through the read-back.
+  TypeInto(edit("stopTime"), QStringLiteral("999"));
   QCOMPARE(int(written.controlMode), 0);
   QCOMPARE(int(written.outputRoles[1]), 0xB5);
   QCOMPARE(int(written.analogRoles[0]), 0);
@@ -179,8 +183,7 @@ void RegulationPageTest::writeReachesTheControllerAndTheReadBackShowsIt() {
                            kWait);
 
   // The engine reads the written block back; the page then shows what the controller holds,
-  // but for a field typed since the write, which keeps its text and goes into the copy again.
-  TypeInto(edit("stopTime"), QStringLiteral("999"));
+  // but for the field typed since the write, which keeps its text and goes into the copy again.
   QTRY_VERIFY_WITH_TIMEOUT(regulationReads() > readsBefore, kWait);
   const auto requests = w_->requestsSince(before);
   QVERIFY(std::find(requests.begin(), requests.end(), "write-regulation") != requests.end());
@@ -318,6 +321,25 @@ void RegulationPageTest::refreshKeepsChangedFieldsAndWriteClearsTheirMarks() {
   QTest::mouseClick(button("outputNormal4"), Qt::LeftButton);
   QVERIFY(page_->IsChanged(edit("km1CheckMin")));
   QVERIFY(!page_->IsChanged(edit("km1CheckMax")));
+  // Input 2's level, through its dialog.
+  CDInDlg* dialog = openInputDialog(1);
+  QVERIFY(dialog);
+  auto* level = dialog->findChild<QPushButton*>(QStringLiteral("normalCheck"));
+  auto* role = dialog->findChild<QComboBox*>(QStringLiteral("roleCombo"));
+  QVERIFY(level->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);
+  QCOMPARE(level->toolTip(), QStringLiteral("Изменено, не записано. В контроллере: ") +
+                                 QString::fromUtf8(LevelText(NormalLevel(read.inputRoles[1]))));
+  QVERIFY(level->autoFillBackground());
+  QVERIFY(role->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);  // back to the controller's level: no mark
+  QVERIFY(level->toolTip().isEmpty());
+  QTest::mouseClick(level, Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  QTRY_VERIFY(!list_->openDialog());
+  const auto rowMark = [this](int r, int role) { return list_->model()->index(r, 2).data(role); };
+  QVERIFY(rowMark(1, Qt::BackgroundRole).isValid());
+  QVERIFY(!rowMark(0, Qt::BackgroundRole).isValid());
 
   RegulationBlock fresh = read;
   fresh.km1CheckMin = 500;
@@ -326,6 +348,12 @@ void RegulationPageTest::refreshKeepsChangedFieldsAndWriteClearsTheirMarks() {
   setCopy(fresh);
   QCOMPARE(edit("km1CheckMin")->text(), QStringLiteral("600"));
   QCOMPARE(edit("km1CheckMin")->toolTip(), QStringLiteral("Изменено, не записано. В контроллере: 500"));
+  const QColor changedColour = edit("km1CheckMin")->palette().color(QPalette::Base);
+  QCOMPARE(rowMark(1, Qt::BackgroundRole).value<QColor>(), changedColour);
+  QCOMPARE(rowMark(1, Qt::ToolTipRole).toString(),
+           QStringLiteral("Изменено, не записано. В контроллере: ") +
+               QString::fromStdString(InputRoleText(fresh.inputRoles[1])));
+  QCOMPARE(NormalLevel(w_->state.regulationCopy.inputRoles[1]), !NormalLevel(fresh.inputRoles[1]));
   QCOMPARE(edit("km1CheckMax")->text(), QStringLiteral("4321"));
   QCOMPARE(combo("outputRole2")->currentIndex(), 6);
   const RegulationBlock& copy = w_->state.regulationCopy;
@@ -348,6 +376,8 @@ void RegulationPageTest::refreshKeepsChangedFieldsAndWriteClearsTheirMarks() {
   QTRY_VERIFY_WITH_TIMEOUT(!page_->IsChanged(edit("km1CheckMin")), kWait);
   QVERIFY(!page_->HasUnwrittenChanges());
   QCOMPARE(edit("km1CheckMin")->toolTip(), QString());
+  QVERIFY(!rowMark(1, Qt::BackgroundRole).isValid());
+  QVERIFY(!rowMark(1, Qt::ToolTipRole).isValid());
 }
 
 // "Прочитать ..." asks before it replaces changed fields; Cancel keeps them and reads nothing.

@@ -26,8 +26,13 @@ class RecordingSink : public MessageSink {
     questions.push_back(text);
     return answerOk;
   }
+  bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override {
+    choices.push_back(text + " [" + yes + " / " + no + "]");
+    return answerOk;
+  }
   std::vector<std::string> texts;
   std::vector<std::string> questions;
+  std::vector<std::string> choices;  // two-answer questions, with their answers
   bool answerOk = true;  // the answer to every question
 };
 

@@ -12,15 +12,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/param_check.h"
+#include "app/param_file.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
+#include "present/field_texts.h"
 #include "ui/main/about_dlg.h"
 #include "ui/main/dialog_units.h"
 #include "ui/main/file_commands.h"
+#include "ui/main/message_box.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/pmx_sheet.h"
 #include "simulated_window.h"
@@ -123,7 +128,7 @@ class WindowCommandsTest : public QObject {
   void helpOpensTheManualInTheCurrentFolder();
   void saveWritesTheCurrentParameterFile();
   void failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne();
-  void openWarnsOfAnImplausibleSetButLoadsIt();
+  void openAsksBeforeLoadingAnImplausibleSet();
   void writeNewAddressSendsTheAddressThePageShows();
   void fileDialogsTakeNoPathLongerThanTheNameField();
   void aboutShowsTheAboutBox();
@@ -173,21 +178,38 @@ void WindowCommandsTest::layoutFollowsTheDialogTemplate() {
   QCOMPARE(sheet->widget(2), sheet->calibratePage());
 }
 
-// A 1280x720 screen with a panel: the lists and the sheet give up height and scroll; nothing of
-// the poll line is lost.
+// A 1280x720 screen with a panel: the lists and the sheet give up height and scroll, the sheet's
+// area gives up width and scrolls sideways; nothing of the poll line is lost or overlaps.
 void WindowCommandsTest::theWindowShrinksToALaptopScreenKeepingThePollLine() {
   CPMXDlg& window = *w_->window;
   showAndActivate();
-  QVERIFY2(window.minimumSizeHint().height() <= 640, qPrintable(QString::number(window.minimumSizeHint().height())));
-  QVERIFY(window.minimumSizeHint().width() <= 1240);
-  window.resize(window.minimumSizeHint());
+  const QSize least = window.minimumSizeHint();
+  QVERIFY2(least.height() <= 640, qPrintable(QString::number(least.height())));
+  QVERIFY2(least.width() <= 1200, qPrintable(QString::number(least.width())));
+  window.resize(least);
   QWidget* client = w_->list("statusList")->parentWidget();
-  QTRY_COMPARE(client->height(), client->minimumHeight());
+  QTRY_COMPARE(client->size(), client->minimumSize());
 
   const QRect inside = client->rect();
-  for (const char* name : {"commandLabel", "replyCounter", "linkErrorCounter", "failureReason"})
-    QVERIFY2(inside.contains(w_->label(name)->geometry()), name);
-  QVERIFY(inside.contains(window.findChild<QPushButton*>(QStringLiteral("helpButton"))->geometry()));
+  const auto* help = window.findChild<QPushButton*>(QStringLiteral("helpButton"));
+  QVERIFY(inside.contains(help->geometry()));
+  int right = 0;  // the poll line's controls stay inside, left to right, none over the next
+  for (const char* name : {"commandLabel", "replyCounter", "linkErrorCounter", "failureReason", "writeStatusLine"}) {
+    const QRect placed = w_->label(name)->geometry();
+    QVERIFY2(inside.contains(placed), name);
+    QVERIFY2(placed.left() > right, name);
+    QVERIFY2(placed.width() >= DialogUnits().x(36), name);
+    right = placed.right();
+  }
+  QVERIFY(right < help->geometry().left());
+  // The failure reason keeps its width; the narrowed write status still holds each of its texts.
+  QCOMPARE(w_->label("failureReason")->width(), DialogUnits().x(210));
+  const QLabel* written = w_->label("writeStatusLine");
+  for (int write : {CMD_WriteSettings, CMD_WriteCalibrate, CMD_WriteRegulate, CMD_WriteSN, CMD_WriteAddress}) {
+    const QString text = QString::fromStdString(WrittenText(write));
+    QVERIFY2(!text.isEmpty() && written->fontMetrics().horizontalAdvance(text) <= written->contentsRect().width(),
+             qPrintable(text));
+  }
   const int pollTop = w_->label("commandLabel")->geometry().top();
   int above = 0;
   for (const char* name : {"statusList", "channelList", "inputList"}) {
@@ -200,14 +222,20 @@ void WindowCommandsTest::theWindowShrinksToALaptopScreenKeepingThePollLine() {
   }
   auto* area = window.findChild<QScrollArea*>(QStringLiteral("sheetArea"));
   QVERIFY(area->geometry().bottom() < pollTop);
+  QVERIFY(area->geometry().left() > w_->list("statusList")->geometry().right());
+  QVERIFY(area->geometry().right() < inside.right());
   QTRY_VERIFY(area->verticalScrollBar()->isVisible());
-  // The scroll bar hides nothing of the sheet: its right edge stays in view.
-  QVERIFY(InClient(window.sheet(), client).right() < InClient(area->verticalScrollBar(), client).left());
+  QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+  // Scrolled to its end the area shows the sheet's right edge, left of the vertical scroll bar.
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  QTRY_VERIFY(InClient(window.sheet(), client).right() < InClient(area->verticalScrollBar(), client).left());
+  QVERIFY(InClient(window.sheet(), client).right() >= InClient(area->viewport(), client).right());
 
   // A screen with room for the smallest window but not for the template opens it at the room
   // there is; a screen too small for even the smallest leaves it to the window manager.
-  const QSize wanted(1225, 771), smallest(1225, 620);
+  const QSize wanted(1225, 771), smallest(1155, 440);
   QCOMPARE(OpeningSize(wanted, smallest, QSize(1280, 660)), QSize(1225, 660));
+  QCOMPARE(OpeningSize(wanted, smallest, QSize(1180, 660)), QSize(1180, 660));
   QCOMPARE(OpeningSize(wanted, smallest, QSize(1920, 1050)), wanted);
   QCOMPARE(OpeningSize(wanted, smallest, QSize(800, 600)), wanted);
 }
@@ -477,27 +505,61 @@ void WindowCommandsTest::failedOpenLeavesTheCurrentFileSoSaveKeepsTheFailedOne()
   QCOMPARE(QFileInfo(current).size(), qint64{452});
 }
 
-// A set the pages could not have made is loaded, as Open must, and the window lists its fields.
-void WindowCommandsTest::openWarnsOfAnImplausibleSetButLoadsIt() {
+// A set the pages could not have made is loaded only when the user says so: the question names
+// the fields as the pages do, and not loading is its default answer. The tool's own new file, made
+// before any controller was read, asks nothing.
+void WindowCommandsTest::openAsksBeforeLoadingAnImplausibleSet() {
   QTemporaryDir folder;
   const QString path = QDir(folder.path()).filePath(QStringLiteral("odd.sav"));
   QByteArray bytes = ParameterFileBytes(4);
-  bytes[377] = 0;            // link-loss time 0
+  bytes[376] = 1;            // the link is checked,
+  bytes[377] = 0;            // with a link-loss time of 0
   bytes[400 + 1 + 2] = 0x7E;  // input 3: no such role
   {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
+  const std::string question = "Файл содержит значения, которые страницы не задают: " + path.toStdString() +
+                               "\nВремя отсутствия связи: 0 (1..254)"
+                               "\nДискретный вход №3: 0x7E (0x00, 0x21..0x27)"
+                               "\nЗагрузить его?";
+  const int portBefore = w_->state.portNumber.load();
+  const std::string fileBefore = w_->state.paramFilePath;
+  const std::uint8_t lossTimeBefore = w_->state.settingsCopy.lossTime;
+  w_->messages.answerOk = false;
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), path);
+  QCOMPARE(w_->messages.choices.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(w_->messages.choices[0]), QString::fromStdString(question + " [Загрузить / Не загружать]"));
+  QCOMPARE(w_->state.portNumber.load(), portBefore);
+  QCOMPARE(w_->state.paramFilePath, fileBefore);
+  QCOMPARE(w_->state.settingsCopy.lossTime, lossTimeBefore);
+  QVERIFY(w_->messages.texts.empty());
+
+  w_->messages.answerOk = true;
   ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), path);
   QCOMPARE(w_->state.portNumber.load(), 4);
   QCOMPARE(QString::fromStdString(w_->state.paramFilePath), path);
-  QCOMPARE(w_->messages.texts,
-           std::vector<std::string>{"Файл загружен, но содержит значения, которые страницы не задают: " +
-                                    path.toStdString() +
-                                    "\nsettings.lossTime: 0 (1..254)"
-                                    "\nregulation.inputRoles[2]: 0x7E (0x00, 0x21..0x27)"});
   QCOMPARE(w_->edit("lossTimeEdit")->text(), QStringLiteral("0"));
+
+  // The box the window shows for it: "Не загружать" answers Enter and Escape.
+  const auto box = MessageBoxSink::ChoiceBox(question, kLoadAnswer, kDoNotLoadAnswer, w_->window.get());
+  QCOMPARE(box->buttons().size(), 2);
+  QVERIFY(box->defaultButton());
+  QCOMPARE(box->defaultButton()->text(), QStringLiteral("Не загружать"));
+  QCOMPARE(box->escapeButton(), static_cast<QAbstractButton*>(box->defaultButton()));
+
+  // A file the tool creates for a name that does not exist yet, then opens again.
+  const QString fresh = QDir(folder.path()).filePath(QStringLiteral("fresh.sav"));
+  LinkState startUp;
+  startUp.paramFilePath = fresh.toStdString();
+  RecordingSink quiet;
+  QVERIFY(LoadParameters(startUp, quiet));
+  QCOMPARE(QFileInfo(fresh).size(), qint64{452});
+  w_->messages.choices.clear();
+  ChooseInFileDialog(w_->menuItem(QStringLiteral("Открыть")), fresh);
+  QVERIFY(w_->messages.choices.empty());
+  QCOMPARE(QString::fromStdString(w_->state.paramFilePath), fresh);
 }
 
 // "Записать новый адрес" from the main menu, whatever page is in front: the address the new

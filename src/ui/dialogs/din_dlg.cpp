@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "present/field_texts.h"
 #include "present/input_assignment.h"
 #include "present/regulation_roles.h"
 #include "present/roles.h"
@@ -12,13 +13,14 @@
 
 namespace kvn {
 
-CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink& messages,
-                 QWidget* parent)
+CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, std::uint8_t controllerRole,
+                 MessageSink& messages, QWidget* parent)
     : QDialog(parent),
       regulation_(regulation),
       messages_(messages),
       inputIndex_(inputIndex),
       shownByte_(regulation.inputRoles[inputIndex]),
+      controllerRole_(controllerRole),
       roleByte_(shownByte_),
       roleSelection_(InputRoleItem(roleByte_)) {
   setObjectName(QStringLiteral("dinDialog"));
@@ -62,6 +64,7 @@ CDInDlg::CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink&
   cancel->setObjectName(QStringLiteral("cancelButton"));
   cancel->setGeometry(du.rect(145, 67, 57, 16));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  ShowMarks();
 }
 
 InputChange CDInDlg::change() const {
@@ -74,6 +77,15 @@ InputChange CDInDlg::change() const {
 
 void CDInDlg::OnLevelClicked() {
   roleByte_ = WithNormalLevel(roleByte_, normalToggle_->state() == 1);
+  ShowMarks();
+}
+
+// The marks of the pages' changed fields: the colour, and the controller's value in the tooltip.
+void CDInDlg::ShowMarks() {
+  const bool level = NormalLevel(roleByte_) != NormalLevel(controllerRole_);
+  MarkChanged(normalToggle_, level, ChangedFieldTip(LevelText(NormalLevel(controllerRole_))));
+  const bool role = InputRoleItem(roleByte_) != InputRoleItem(controllerRole_);
+  MarkChanged(roleCombo_, role, ChangedFieldTip(InputRoleName(controllerRole_)));
 }
 
 void CDInDlg::OnRoleCommitted(int item) {
@@ -84,6 +96,7 @@ void CDInDlg::OnRoleCommitted(int item) {
   }
   roleSelection_ = item;
   roleByte_ = WithRoleCode(roleByte_, InputRoleCodeOfItem(item));
+  ShowMarks();
 }
 
 }  // namespace kvn

@@ -27,9 +27,10 @@ class CDInDlg : public QDialog {
 
  public:
   // `regulation` is the window copy: the dialog reads the other inputs' roles from it at the
-  // moment of each choice and writes nothing into it.
-  CDInDlg(const RegulationBlock& regulation, int inputIndex, MessageSink& messages,
-          QWidget* parent);
+  // moment of each choice and writes nothing into it. `controllerRole` is the input's byte as the
+  // controller holds it: a level or role that differs from it is marked as changed.
+  CDInDlg(const RegulationBlock& regulation, int inputIndex, std::uint8_t controllerRole,
+          MessageSink& messages, QWidget* parent);
 
   int inputIndex() const { return inputIndex_; }
   InputChange change() const;
@@ -37,11 +38,13 @@ class CDInDlg : public QDialog {
  private:
   void OnLevelClicked();
   void OnRoleCommitted(int item);
+  void ShowMarks();
 
   const RegulationBlock& regulation_;
   MessageSink& messages_;
   const int inputIndex_;
   const std::uint8_t shownByte_;  // the input's byte as the dialog opened with it
+  const std::uint8_t controllerRole_;
   std::uint8_t roleByte_;
   int roleSelection_;
   CStateButton* normalToggle_;

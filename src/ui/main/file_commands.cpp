@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "app/manual_places.h"
@@ -24,7 +25,10 @@ const QStringList& FileFilters() {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString DisplayPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+// Through Qt's own conversion: a path's characters are bytes on Linux and wide ones on Windows.
+QString DisplayPath(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(QFileInfo(path).filePath());
+}
 
 // The folders as they are when help is asked for: the current one may have changed since start.
 std::vector<std::filesystem::path> ManualPlacesNow() {
@@ -40,12 +44,13 @@ bool FileCommands::Open() {
   // A path the name field cannot hold is neither loaded nor kept: every later Save would fail.
   const std::string chosen = LocalPath(path);
   if (path.isEmpty() || !ParamFilePathFits(chosen)) return false;
-  if (!OpenParameterFile(state_, chosen, messages_)) return false;
-  // The set is loaded as it stands; what the pages could not have made is pointed out, since a
-  // later write would send it to the controller.
-  const FieldProblems problems = CheckParameterSet(state_);
-  if (!problems.empty()) messages_.showMessage(ImplausibleFileWarning(chosen, problems));
-  return true;
+  // A set the pages could not have made would reach the controller with the next write: it is
+  // loaded only when the user says so, and not loading it is the default answer.
+  return OpenParameterFile(state_, chosen, messages_, [this, &chosen](const LinkState& loaded) {
+    const FieldProblems problems = CheckParameterSet(loaded);
+    return problems.empty() ||
+           messages_.askYesNo(ImplausibleFileQuestion(chosen, problems), kLoadAnswer, kDoNotLoadAnswer);
+  });
 }
 
 void FileCommands::Save() { SaveParameters(state_, messages_); }

@@ -18,8 +18,9 @@ class FileCommands {
 
   // Asks for a file, makes it the current parameter file and loads it; true when the state now
   // holds the file's values. A path longer than the file's name field is neither loaded nor kept,
-  // and a file that fails to load does not become the current one. A loaded set that fails the
-  // plausibility check is kept, with a warning that lists the fields.
+  // and a file that fails to load does not become the current one. A set that fails the
+  // plausibility check is loaded only when the user says so, after a question that lists the
+  // fields.
   bool Open();
   // Writes the current parameter file.
   void Save();

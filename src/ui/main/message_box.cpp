@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <iostream>
 
 namespace kvn {
@@ -30,6 +31,27 @@ bool MessageBoxSink::askOkCancel(const std::string& text) {
     return false;
   }
   return QuestionBox(text, owner_)->exec() == QMessageBox::Ok;
+}
+
+bool MessageBoxSink::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
+  if (NobodyCanSeeABox()) {
+    std::cerr << "kvn5412ds: " << text << " (" << no << ": no one can answer)" << std::endl;
+    return false;
+  }
+  const std::unique_ptr<QMessageBox> box = ChoiceBox(text, yes, no, owner_);
+  box->exec();
+  return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+}
+
+std::unique_ptr<QMessageBox> MessageBoxSink::ChoiceBox(const std::string& text, const std::string& yes,
+                                                       const std::string& no, QWidget* owner) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("KVN5412-27ds"),
+                                           QString::fromStdString(text), QMessageBox::NoButton, owner);
+  box->addButton(QString::fromStdString(yes), QMessageBox::AcceptRole);
+  QPushButton* refuse = box->addButton(QString::fromStdString(no), QMessageBox::RejectRole);
+  box->setDefaultButton(refuse);
+  box->setEscapeButton(refuse);
+  return box;
 }
 
 std::unique_ptr<QMessageBox> MessageBoxSink::QuestionBox(const std::string& text, QWidget* owner) {

@@ -23,9 +23,13 @@ class MessageBoxSink : public MessageSink {
   void setOwner(QWidget* owner) { owner_ = owner; }
   void showMessage(const std::string& text) override;
   bool askOkCancel(const std::string& text) override;
+  bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
   // The box a question shows: OK and Cancel, with Escape and the window's close button answering
   // Cancel.
   static std::unique_ptr<QMessageBox> QuestionBox(const std::string& text, QWidget* owner);
+  // The box a two-answer question shows: `yes`, then `no`, which is the default and the escape.
+  static std::unique_ptr<QMessageBox> ChoiceBox(const std::string& text, const std::string& yes,
+                                                const std::string& no, QWidget* owner);
 
  private:
   QPointer<QWidget> owner_;

@@ -49,6 +49,9 @@ namespace {
 
 // The sheet sits at the top of the window, this many pixels from its right edge.
 constexpr int kSheetRightGap = 5;
+// How much narrower than the template the window gets (dialog units), taken from the sheet's area,
+// which then scrolls sideways, and from the poll line's write status, whose texts are short.
+constexpr int kNarrowingRoom = 40;
 // Left edges of the six output indicators and the numbers above them, in dialog units.
 constexpr int kOutputLefts[kOutputCount] = {21, 56, 91, 126, 161, 196};
 
@@ -74,7 +77,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   trends_ = new TrendRecorder(this, messages_);
   trends_->BindLogAction(menu_->action(kMenuLogCsv));
 
-  // The template's size is the smallest: the window only grows from there.
+  // The template's size is where the window starts; the growth below sets how far it shrinks.
   client_ = new QWidget(this);
   client_->setMinimumSize(du_.size(700, 450));
   client_->resize(client_->minimumSize());
@@ -98,7 +101,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   InitInputList();
   const QSize templateSize = sizeHint();
   new WindowGrowth(client_, {statusList_, channelList_, inputList_}, {alarmLine_, pollDivider_}, divider_,
-                   sheetArea_);
+                   sheetArea_, {sheetArea_, writeStatus_, pollDivider_}, du_.x(kNarrowingRoom));
   // A laptop screen shorter than the template, with its panel, gets a window that fits it.
   if (const QScreen* shown = screen()) {
     const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
@@ -205,9 +208,9 @@ void CPMXDlg::BuildPollLine() {
   writeStatus_->setObjectName(QStringLiteral("writeStatusLine"));
 }
 
-// The sheet keeps its own size in an area that scrolls once the window is shorter than the sheet.
-// The area reaches a scroll bar's width left of the sheet, which sits at its right: a scroll bar
-// that appears takes that strip and hides nothing of the sheet.
+// The sheet keeps its own size in an area that scrolls once the window is shorter or narrower than
+// the sheet. The area reaches a scroll bar's width left of the sheet, which sits at its right: a
+// vertical scroll bar that appears takes that strip and hides nothing of the sheet.
 void CPMXDlg::PlaceSheet() {
   sheet_ = new CPMXSheet(state_, messages_, du_, client_);
   sheet_->setObjectName(QStringLiteral("sheet"));
@@ -216,7 +219,6 @@ void CPMXDlg::PlaceSheet() {
   sheetArea_ = new QScrollArea(client_);
   sheetArea_->setObjectName(QStringLiteral("sheetArea"));
   sheetArea_->setFrameShape(QFrame::NoFrame);
-  sheetArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sheetArea_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   sheetArea_->setWidget(sheet_);
   const int scrollBar = sheetArea_->verticalScrollBar()->sizeHint().width();

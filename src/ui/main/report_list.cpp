@@ -64,6 +64,10 @@ int ReportList::columnCount() const { return model_->columnCount(); }
 
 QString ReportList::text(int row, int column) const { return model_->text(row, column); }
 
+void ReportList::markRow(int row, const QColor& background, const QString& tip) {
+  model_->setRowMark(row, background, tip);
+}
+
 bool ReportList::viewportEvent(QEvent* event) {
   const bool handled = QTableView::viewportEvent(event);
   if (event->type() == QEvent::Resize) {

@@ -29,6 +29,8 @@ class ReportList : public QTableView {
   int rowCount() const;
   int columnCount() const;
   QString text(int row, int column) const;
+  // Marks a row with a background and a tooltip; an invalid colour and an empty tip unmark it.
+  void markRow(int row, const QColor& background, const QString& tip);
 
  protected:
   // The columns fit again whenever the room for them changes: a resize, or a scroll bar that

@@ -32,8 +32,24 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
       const QIcon& image = images_.at(static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())].image));
       return image.isNull() ? QVariant() : QVariant(image);
     }
+    case Qt::BackgroundRole: {
+      const QColor& background = rows_[static_cast<std::size_t>(index.row())].background;
+      return background.isValid() ? QVariant(background) : QVariant();
+    }
+    case Qt::ToolTipRole: {
+      const QString& tip = rows_[static_cast<std::size_t>(index.row())].tip;
+      return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default: return {};
   }
+}
+
+void ReportModel::setRowMark(int row, const QColor& background, const QString& tip) {
+  Row& marked = rows_.at(static_cast<std::size_t>(row));
+  if (marked.background == background && marked.tip == tip) return;
+  marked.background = background;
+  marked.tip = tip;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {

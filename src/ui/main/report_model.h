@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QIcon>
 #include <array>
 #include <span>
@@ -32,6 +33,8 @@ class ReportModel : public QAbstractTableModel {
   std::vector<QModelIndex> refresh(const std::vector<ListRow>& rows);
 
   const QString& text(int row, int column) const;
+  // A row's background and tooltip; an invalid colour and an empty tip take the mark away.
+  void setRowMark(int row, const QColor& background, const QString& tip);
 
  private:
   struct Cell {
@@ -41,6 +44,8 @@ class ReportModel : public QAbstractTableModel {
   struct Row {
     std::vector<Cell> cells;
     int image = kNoImage;
+    QColor background;
+    QString tip;
   };
 
   std::span<const ListColumn> columns_;

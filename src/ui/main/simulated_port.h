@@ -1,5 +1,6 @@
-// --simulate: a simulated controller on a pseudo-terminal stands in for COM<portNumber>. The
-// tool's own serial code talks to it exactly as to a real port.
+// --simulate: a simulated controller stands in for COM<portNumber>, on a pseudo-terminal (on
+// Windows, which has none, behind loopback TCP). The tool's own serial (or TCP) code talks to it
+// exactly as to a real port.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,7 @@ class SimulatedPort {
   sim::Simulator* simulator() const { return simulator_.get(); }
 
  private:
-  // Shared only so that the Windows build, which has no simulator, never needs its definition.
+  // Shared, so that the simulator's definition stays out of this header.
   std::shared_ptr<sim::Simulator> simulator_;
 };
 

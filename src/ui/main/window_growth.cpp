@@ -20,7 +20,18 @@ QRect GrownRect(const QRect& base, const GrowthPlan& plan, const GrowthRole& rol
       grown.translate(0, list.growth);
     }
   }
-  if (base.left() >= plan.dividerX) {
+  if (plan.extraWidth < 0) {
+    // Narrower: a narrowing control gives up the width, and what lies right of one in its row moves
+    // left with the window's right edge; the rest stays.
+    const auto rightOf = [&base](const QRect& narrowing) {
+      return narrowing.right() < base.left() && narrowing.top() <= base.bottom() && base.top() <= narrowing.bottom();
+    };
+    if (role.narrows) {
+      grown.setWidth(grown.width() + plan.extraWidth);
+    } else if (std::any_of(plan.narrowing.begin(), plan.narrowing.end(), rightOf)) {
+      grown.translate(plan.extraWidth, 0);
+    }
+  } else if (base.left() >= plan.dividerX) {
     grown.translate(plan.extraWidth, 0);
   } else if (role.widens) {
     grown.setWidth(grown.width() + plan.extraWidth);
@@ -34,7 +45,8 @@ QSize OpeningSize(QSize wanted, QSize smallest, QSize room) {
 }
 
 WindowGrowth::WindowGrowth(QWidget* client, std::vector<ReportList*> lists, const std::vector<QWidget*>& widening,
-                           QWidget* divider, QWidget* sheetArea)
+                           QWidget* divider, QWidget* sheetArea, const std::vector<QWidget*>& narrowing,
+                           int narrowingRoom)
     : QObject(client),
       client_(client),
       baseSize_(client->size()),
@@ -46,12 +58,13 @@ WindowGrowth::WindowGrowth(QWidget* client, std::vector<ReportList*> lists, cons
     if (list != lists_.end()) role.list = static_cast<int>(list - lists_.begin());
     role.widens = list != lists_.end() || std::find(widening.begin(), widening.end(), child) != widening.end();
     role.lengthens = child == divider || child == sheetArea;
+    role.narrows = std::find(narrowing.begin(), narrowing.end(), child) != narrowing.end();
     placed_.push_back({child, child->geometry(), role});
   }
   const std::vector<QRect> bases = ListBases();
   int room = 0;
   for (std::size_t i = 0; i < lists_.size(); ++i) room += Room(*lists_[i], bases[i]);
-  client->setMinimumHeight(baseSize_.height() - room);
+  client->setMinimumSize(baseSize_.width() - narrowingRoom, baseSize_.height() - room);
   client->installEventFilter(this);
 }
 
@@ -80,7 +93,10 @@ void WindowGrowth::Apply(QSize extra) {
     for (std::size_t i = 0; i < lists_.size(); ++i) room.push_back(Room(*lists_[i], bases[i]));
     shares = ShareShrink(-extra.height(), room);
   }
-  GrowthPlan plan{{}, dividerX_, std::max(extra.width(), 0)};
+  GrowthPlan plan{{}, dividerX_, extra.width(), {}};
+  for (const Placed& p : placed_) {
+    if (p.role.narrows) plan.narrowing.push_back(p.base);
+  }
   for (std::size_t i = 0; i < bases.size(); ++i) plan.lists.push_back({bases[i], shares[i]});
   for (const Placed& p : placed_) p.widget->setGeometry(GrownRect(p.base, plan, p.role));
 }

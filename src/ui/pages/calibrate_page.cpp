@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/commands.h"
+#include "present/field_texts.h"
 
 namespace kvn {
 namespace {
@@ -100,13 +101,13 @@ void CCalibratePage::BuildChannel(int r) {
                 return commit(state().calibrationCopy, r, text);
               });
   };
-  track(controls.startValue, "Начальная точка: канал ", CommitStartValue);
-  track(controls.endValue, "Конечная точка: канал ", CommitEndValue);
-  track(controls.faultMin, "MIN (неисправн.): канал ",
+  track(controls.startValue, kStartValueLabel, CommitStartValue);
+  track(controls.endValue, kEndValueLabel, CommitEndValue);
+  track(controls.faultMin, kFaultMinLabel,
         [](CalibrationBlock& block, int channel, std::string_view text) {
           return CommitFaultLimit(block, channel, false, text);
         });
-  track(controls.faultMax, "MAX (неисправн.): канал ",
+  track(controls.faultMax, kFaultMaxLabel,
         [](CalibrationBlock& block, int channel, std::string_view text) {
           return CommitFaultLimit(block, channel, true, text);
         });

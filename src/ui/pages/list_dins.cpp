@@ -1,7 +1,10 @@
 #include "ui/pages/list_dins.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
+#include "present/colours.h"
+#include "present/field_texts.h"
 #include "present/input_assignment.h"
 #include "present/roles.h"
 #include "ui/dialogs/din_dlg.h"
@@ -21,12 +24,27 @@ CListDIns::CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget
       messages_(messages) {}
 
 void CListDIns::FillInputRows() {
+  std::copy(std::begin(regulation_.inputRoles), std::end(regulation_.inputRoles), controllerRoles_.begin());
   ApplyChanges();
+  ShowRows();
+}
+
+void CListDIns::ShowRows() {
   const auto rows = InputAssignmentRows(regulation_);
   if (rowCount() == 0) {
     setUp(rows);
   } else {
     refresh(rows);
+  }
+  const QColor changed(kChangedFieldBackground.red, kChangedFieldBackground.green, kChangedFieldBackground.blue);
+  for (int input = 0; input < kDiscreteInputCount; ++input) {
+    const InputChange& change = changes_[static_cast<std::size_t>(input)];
+    if (!change.level && !change.roleCode) {
+      markRow(input, QColor(), QString());
+      continue;
+    }
+    const std::uint8_t controller = controllerRoles_[static_cast<std::size_t>(input)];
+    markRow(input, changed, QString::fromStdString(ChangedFieldTip(InputRoleText(controller))));
   }
 }
 
@@ -47,7 +65,7 @@ void CListDIns::mousePressEvent(QMouseEvent* event) {
 
 void CListDIns::OpenDialog(int input) {
   // Window-modal without a nested event loop: link results keep arriving while it is open.
-  dialog_ = new CDInDlg(regulation_, input, messages_, window());
+  dialog_ = new CDInDlg(regulation_, input, controllerRoles_[static_cast<std::size_t>(input)], messages_, window());
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog_, &QDialog::finished, this, [this, dialog = dialog_.data()](int result) {
     if (result == QDialog::Accepted) StoreRole(dialog->change());
@@ -63,7 +81,8 @@ void CListDIns::StoreRole(const InputChange& change) {
   kept.input = change.input;
   if (change.level) kept.level = change.level;
   if (change.roleCode) kept.roleCode = change.roleCode;
-  FillInputRows();
+  ApplyChanges();
+  ShowRows();
 }
 
 void CListDIns::ApplyChanges() {
@@ -81,6 +100,9 @@ bool CListDIns::HasChanges() const {
   return false;
 }
 
-void CListDIns::ForgetChanges() { changes_ = {}; }
+void CListDIns::ForgetChanges() {
+  changes_ = {};
+  if (rowCount() != 0) ShowRows();
+}
 
 }  // namespace kvn

@@ -19,9 +19,12 @@ class CListDIns : public ReportList {
  public:
   CListDIns(RegulationBlock& regulation, MessageSink& messages, QWidget* parent);
 
-  // Rewrites the level, role and type of every row from the window copy, with the changes the
-  // user made through the dialogs taken into it again.
+  // Rewrites the level, role and type of every row from the window copy, which holds the
+  // controller's block, with the changes the user made through the dialogs taken into it again;
+  // rows with such changes are marked as the pages mark changed fields.
   void FillInputRows();
+  // The role byte of `input` as the controller holds it.
+  std::uint8_t controllerRole(int input) const { return controllerRoles_[input]; }
   bool HasChanges() const;
   void ForgetChanges();
   // The dialog while it is open, else null.
@@ -35,11 +38,13 @@ class CListDIns : public ReportList {
   void OpenDialog(int input);
   void StoreRole(const InputChange& change);
   void ApplyChanges();
+  void ShowRows();
 
   RegulationBlock& regulation_;
   MessageSink& messages_;
   QPointer<CDInDlg> dialog_;
   std::array<InputChange, kDiscreteInputCount> changes_{};
+  std::array<std::uint8_t, kDiscreteInputCount> controllerRoles_{};
 };
 
 }  // namespace kvn

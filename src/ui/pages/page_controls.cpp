@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <algorithm>
 
+#include "present/colours.h"
 #include "present/edit_fields.h"
 
 namespace kvn {
@@ -38,6 +39,21 @@ void CCommitCombo::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // Opening its own list moves the focus into the list; that is no loss of the focus.
   if (event->reason() != Qt::PopupFocusReason) emit committed(currentIndex());
+}
+
+void MarkChanged(QWidget* control, bool changed, const std::string& tip) {
+  control->setToolTip(changed ? QString::fromStdString(tip) : QString());
+  control->setAutoFillBackground(changed);
+  if (!changed) {
+    control->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = control->palette();
+  const QColor colour(kChangedFieldBackground.red, kChangedFieldBackground.green, kChangedFieldBackground.blue);
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+    palette.setColor(role, colour);
+  }
+  control->setPalette(palette);
 }
 
 }  // namespace kvn

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <string>
 
 namespace kvn {
 
@@ -44,5 +45,9 @@ class CCommitCombo : public QComboBox {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };
+
+// Marks a control as changed and not written (the pages' colour, `tip` as its tooltip), or takes
+// the mark away.
+void MarkChanged(QWidget* control, bool changed, const std::string& tip);
 
 }  // namespace kvn

@@ -1,5 +1,7 @@
 #include "ui/pages/parameter_page.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -268,6 +270,9 @@ bool CParameterPage::CommitForWrite(int writeCode) {
       return false;
     }
   }
+  for (TrackedField& field : fields_) {
+    if (field.writeCode == writeCode) field.committedForWrite = ShownValue(field);
+  }
   return true;
 }
 
@@ -289,11 +294,25 @@ void CParameterPage::Unmark(TrackedField& field) {
 
 void CParameterPage::ClearMarks(int writeCode) {
   for (TrackedField& field : fields_) {
-    if (field.writeCode == writeCode) Unmark(field);
+    if (field.writeCode != writeCode) continue;
+    const std::optional<std::string> written = std::exchange(field.committedForWrite, std::nullopt);
+    if (field.changed && written && ShownValue(field) != *written) {
+      // Changed again while the write was on the line: the controller now holds what was
+      // written, and the newer text stays marked.
+      field.controllerValue = *written;
+      Paint(field);
+    } else {
+      Unmark(field);
+    }
   }
 }
 
+void CParameterPage::ForgetCommits() {
+  for (TrackedField& field : fields_) field.committedForWrite.reset();
+}
+
 void CParameterPage::ClearAllMarks() {
+  ForgetCommits();
   for (const int writeCode :
        {0, CMD_WriteSettings, CMD_WriteCalibrate, CMD_WriteRegulate, CMD_WriteSN, CMD_WriteAddress}) {
     ClearMarks(writeCode);
@@ -303,6 +322,7 @@ void CParameterPage::ClearAllMarks() {
 bool CParameterPage::ConfirmRead(int writeCode) {
   if (!HasUnwrittenChanges(writeCode)) return true;
   if (!messages().askOkCancel(kReadOverwritesText)) return false;
+  ForgetCommits();
   ClearMarks(writeCode);
   return true;
 }

@@ -154,6 +154,9 @@ class CParameterPage : public QWidget {
     std::string controllerValue{};
     bool changed = false;
     std::optional<std::string> refusedRange{};
+    // What the field showed when its block was committed for a write: a good write confirms
+    // that value, not a text typed while the write was on the line.
+    std::optional<std::string> committedForWrite{};
   };
 
   QLineEdit* MakeEdit(const char* name, const DuRect& rect, EditStyle style);
@@ -163,6 +166,7 @@ class CParameterPage : public QWidget {
   void UserChanged(TrackedField& field);
   void CommitField(TrackedField& field);
   void Unmark(TrackedField& field);
+  void ForgetCommits();
   void Paint(const TrackedField& field);
 
   LinkState& state_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/commands.h"
+#include "present/field_texts.h"
 #include "present/roles.h"
 #include "ui/pages/list_dins.h"
 #include "ui/pages/page_controls.h"
@@ -87,7 +88,7 @@ void CRegulatePage::BuildLabels() {
 void CRegulatePage::BuildMode() {
   mode_ = AddComboBox("controlMode", ControlModeItems(), {16, 19, 129, 78},
                       [this](int item) { OnModeCommitted(item); });
-  TrackCombo(mode_, "Режим управления", [this] { OnModeCommitted(mode_->currentIndex()); });
+  TrackCombo(mode_, kControlModeLabel, [this] { OnModeCommitted(mode_->currentIndex()); });
 }
 
 void CRegulatePage::TrackCombo(CCommitCombo* box, const std::string& label,
@@ -101,7 +102,7 @@ void CRegulatePage::BuildAnalogRoles() {
     analogRoles_[i] = AddComboBox(Numbered("analogRole", i + 1).c_str(), AnalogRoleItems(),
                                   {281, kAnalogRowTops[i], 149, 74},
                                   [this, i](int item) { OnAnalogCommitted(i, item); });
-    TrackCombo(analogRoles_[i], Numbered("Аналоговый вход ", i + 1),
+    TrackCombo(analogRoles_[i], Numbered(kAnalogRoleLabel, i + 1),
                [this, i] { CommitAnalogRole(state().regulationCopy, i, analogSelection_[i]); });
   }
 }
@@ -118,7 +119,7 @@ void CRegulatePage::BuildOutputs() {
     outputRoles_[i] = AddComboBox(Numbered("outputRole", i + 1).c_str(), OutputRoleItems(),
                                   {310, kOutputRowTops[i], 122, 74},
                                   [this, i](int item) { OnOutputCommitted(i, item); });
-    TrackCombo(outputRoles_[i], Numbered("Дискретный выход ", i + 1),
+    TrackCombo(outputRoles_[i], Numbered(kOutputRoleLabel, i + 1),
                [this, i] { OnOutputCommitted(i, outputRoles_[i]->currentIndex()); });
   }
 }

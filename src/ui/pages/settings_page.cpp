@@ -76,10 +76,10 @@ void CSettingsPage::BuildOutputStates() {
   }
   lossCheck_ = AddCheckBox("lossCheck", " Проверять отсутствие связи", {16, 116, 120, 12},
                            [this] { OnLossCheck(); });
-  TrackBox(lossCheck_, "Проверять отсутствие связи", [this] { OnLossCheck(); });
+  TrackBox(lossCheck_, kLossCheckLabel, [this] { OnLossCheck(); });
   AddLabel("Время отсутствия связи:", {16, 136, 88, 8});
   lossTime_ = AddEdit("lossTimeEdit", {106, 134, 31, 12}, EditStyle::Centred);
-  TrackEdit(lossTime_, "Время отсутствия связи", CMD_WriteSettings,
+  TrackEdit(lossTime_, kLossTimeLabel, CMD_WriteSettings,
             [this](const std::string& text) { return CommitLossTime(state().settingsCopy, text); });
   AddLabel("сек", {141, 136, 20, 8});
 }
@@ -176,10 +176,10 @@ void CSettingsPage::BuildAddress() {
   hexRadio_->setChecked(true);
   AddLabel("Интервал опроса:", {16, 377, 68, 8});
   poll_ = AddEdit("pollEdit", {87, 375, 30, 12}, EditStyle::DigitsOnly);
-  TrackEdit(poll_, "Интервал опроса", 0, [this](const std::string& text) {
+  TrackEdit(poll_, kPollIntervalLabel, 0, [this](const std::string& text) {
     std::int64_t ticks = 0;
     FieldOutcome taken = CommitClamped(text, kPollIntervalLimits, ticks);
-    if (taken.accepted) state().pollInterval = static_cast<int>(ticks);
+    if (taken.accepted) state().SetPollInterval(static_cast<int>(ticks));
     return taken;
   });
   AddLabel("*10 мсек", {121, 377, 36, 8});

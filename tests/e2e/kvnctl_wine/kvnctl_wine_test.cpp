@@ -3,6 +3,7 @@
 // pseudo-terminals. scripts/test-windows prepares the prefix and a persistent wineserver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "child_process.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
+#include "tests/support/refusing_port.h"
 
 namespace kvn::test {
 namespace {
@@ -107,9 +109,13 @@ TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::uint8_t> flash = simulator->device().flash();
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), flash.begin() + kFlashBase + 0x0200));
-  // kvnctl is done when the erase goes out; the device acts on it a moment later.
+  // The erase is followed by a read of the new version; the device acts on the erase a moment
+  // after it goes out.
   EXPECT_TRUE(simulator->log().waitUntil(
-      [](const auto& entries) { return !entries.empty() && entries.back().command == "flash-erase"; },
+      [](const auto& entries) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const auto& entry) { return entry.command == "flash-erase"; });
+      },
       std::chrono::seconds(5)));
   EXPECT_TRUE(simulator->device().checksumErased());
   EXPECT_NE(result.out.find("1 page written and verified"), std::string::npos) << result.out;
@@ -128,6 +134,44 @@ TEST_F(KvnctlWineTest, MissingPortExitsThreeAndSaysSo) {
   const ChildResult result = Run({"--port", "COM9", "status"});
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.err, "kvnctl: port COM9 does not exist\r\n");  // a Windows text line
+}
+
+// The same controller behind a serial device server: kvnctl.exe's Winsock link to a simulator
+// listening on the loopback.
+TEST_F(KvnctlWineTest, TcpLinkBacksUpAndRestoresLikeTheSerialLine) {
+  sim::SimOptions options;
+  options.tcpListen = "127.0.0.1:0";
+  sim::Simulator source(options);
+  sim::Simulator target(options);
+  std::string error;
+  ASSERT_TRUE(source.start(&error)) << error;
+  ASSERT_TRUE(target.start(&error)) << error;
+  source.device().raiseAlarm(0x22);
+  std::vector<std::uint8_t> settings = source.device().block(Block::Settings);
+  settings.at(1) = 42;  // lossTime
+  ASSERT_TRUE(source.device().setBlock(Block::Settings, settings));
+  ASSERT_NE(target.device().block(Block::Settings), settings);
+
+  const ChildResult status = Run({"--port", source.devicePath(), "status", "--json"});
+  ASSERT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_EQ(nlohmann::json::parse(status.out).at("alarm").at("code"), 0x22);
+  const std::string file = Path("copy.sav");
+  const ChildResult backup = Run({"--port", source.devicePath(), "backup", file});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  const ChildResult restore = Run({"--port", target.devicePath(), "restore", file});
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_EQ(target.device().block(Block::Settings), settings);
+  EXPECT_EQ(target.device().block(Block::Calibration), source.device().block(Block::Calibration));
+  EXPECT_EQ(target.device().block(Block::Regulation), source.device().block(Block::Regulation));
+}
+
+TEST_F(KvnctlWineTest, RefusedTcpLinkExitsThreeAndSaysSo) {
+  const RefusingPort refusing;
+  ASSERT_TRUE(refusing.bound());
+  const ChildResult result = Run({"--port", refusing.name(), "status"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "kvnctl: connection to port " + refusing.name() +
+                            " refused: nothing listens on that TCP port\r\n");
 }
 
 }  // namespace

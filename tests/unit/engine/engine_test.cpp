@@ -145,6 +145,64 @@ TEST_F(EngineTest, APollIntervalBeyondTenSecondsWaitsTenSeconds) {
   EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
 }
 
+// A new poll interval counts from the start of the wait it finds: 100 ticks into a 10 s wait, 25
+// ticks is over and the status is read at once; then 60 ticks, from the next wait's start on.
+// The rest of a wait that follows a command takes it too.
+TEST_F(EngineTest, ANewPollIntervalTakesEffectAtTheNextPoll) {
+  state.pollInterval = kMaxPollIntervalTicks;
+  StartAndReadEverything();
+  Tick(100);
+  EXPECT_TRUE(NewRequests().empty());
+  const unsigned before = state.IdleCount();
+  state.SetPollInterval(25);
+  AwaitIdle(before);
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
+  EXPECT_EQ(state.DelayTicks(), 25);
+
+  Tick(5);
+  state.SetPollInterval(60);
+  EXPECT_EQ(state.DelayTicks(), 55);
+  Tick(10);
+  Place(CMD_ReadVersion);
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kVersion}));
+  state.SetPollInterval(30);
+  EXPECT_EQ(state.DelayTicks(), 15);
+  Tick(14);
+  EXPECT_TRUE(NewRequests().empty());
+  Tick();
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
+  EXPECT_EQ(state.DelayTicks(), 30);
+}
+
+// The start wait, the quiet after a reboot and the pause after a failure are no poll waits: a new
+// interval leaves them as they are.
+TEST_F(EngineTest, ANewPollIntervalLeavesOtherWaitsAlone) {
+  Start();
+  state.SetPollInterval(5);
+  EXPECT_EQ(state.DelayTicks(), 20);
+  Tick(20);
+  EXPECT_EQ(NewRequests().size(), 9u);
+  EXPECT_EQ(state.DelayTicks(), 5);
+
+  Place(CMD_Reboot);
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{{0x10, 0x100B}}));
+  state.SetPollInterval(1);
+  EXPECT_EQ(state.DelayTicks(), 200);
+  Tick(199);
+  EXPECT_TRUE(NewRequests().empty());
+  Tick();
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
+  EXPECT_EQ(state.DelayTicks(), 1);
+
+  device.silentAt.insert(0x0000);
+  state.SetPollInterval(25);
+  Tick(25);
+  EXPECT_EQ(NewRequests(), (std::vector<Request>{kStatus}));
+  EXPECT_EQ(state.DelayTicks(), 100);
+  state.SetPollInterval(1);
+  EXPECT_EQ(state.DelayTicks(), 100);
+}
+
 TEST_F(EngineTest, AFlashCommandWaitsForTheDelayToRunOut) {
   StartAndReadEverything();
   Tick(18);  // 7 ticks of the poll wait are left

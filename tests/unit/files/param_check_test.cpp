@@ -170,20 +170,37 @@ TEST(ParamCheckTest, ConnectionFields) {
   }
 }
 
-TEST(ParamCheckTest, TheWindowsWarningKeepsToTwentyLines) {
+TEST(ParamCheckTest, TheWindowsQuestionNamesTheFieldsAsThePagesDoAndKeepsToTwentyLines) {
   FieldProblems problems;
   for (int i = 0; i < 25; ++i) problems.push_back({"field" + std::to_string(i), Defect::OutOfRange, "0 (1..2)"});
   problems[1] = {"regulation.inputRoles[3]", Defect::HeldTwice, "regulation.inputRoles[0]"};
   problems[2] = {"regulation.startFrequency", Defect::NotFinite, "nan"};
-  const std::string warning = ImplausibleFileWarning("/tmp/x.sav", problems);
-  EXPECT_EQ(warning.rfind("Файл загружен, но содержит значения, которые страницы не задают: /tmp/x.sav\n"
-                          "field0: 0 (1..2)\n"
-                          "regulation.inputRoles[3]: та же роль, что у regulation.inputRoles[0]\n"
-                          "regulation.startFrequency: nan, не число\n",
-                          0),
-            0U);
-  EXPECT_NE(warning.find("field19: 0 (1..2)\n... +5"), std::string::npos) << warning;
-  EXPECT_EQ(warning.find("field20"), std::string::npos);
+  problems[3] = {"settings.lossTime", Defect::OutOfRange, "0 (1..254)"};
+  problems[4] = {"calibration.channels[2].startValue+valueSpan", Defect::OutOfRange, "1e+06 (-99999.99..99999.99)"};
+  problems[5] = {"regulation.analogRoles[1]", Defect::UnknownCode, "0x09 (0x00..0x04)"};
+  const std::string question = ImplausibleFileQuestion("/tmp/x.sav", problems);
+  EXPECT_EQ(question.rfind("Файл содержит значения, которые страницы не задают: /tmp/x.sav\n"
+                           "field0: 0 (1..2)\n"
+                           "Дискретный вход №4: та же роль, что у поля «Дискретный вход №1»\n"
+                           "Частота \"СТАРТ\": nan, не число\n"
+                           "Время отсутствия связи: 0 (1..254)\n"
+                           "Конечная точка: канал 3: 1e+06 (-99999.99..99999.99)\n"
+                           "Аналоговый вход 2: 0x09 (0x00..0x04)\n",
+                           0),
+            0U) << question;
+  EXPECT_NE(question.find("field19: 0 (1..2)\n... +5\nЗагрузить его?"), std::string::npos) << question;
+  EXPECT_EQ(question.find("field20"), std::string::npos);
+}
+
+// The tool's own new file holds the start-up connection and blocks never read: nothing to ask.
+// A block read from a controller is judged, zero fields and all.
+TEST(ParamCheckTest, BlocksNeverReadAreNotJudged) {
+  LinkState state;
+  EXPECT_TRUE(CheckParameterSet(state).empty());
+  state.settingsCopy.lossCheck = 1;
+  const FieldProblems problems = CheckParameterSet(state);
+  ASSERT_EQ(problems.size(), 1U);
+  EXPECT_EQ(problems[0].field, "settings.lossTime");
 }
 
 }  // namespace

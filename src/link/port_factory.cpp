@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "link/serial_port.h"
-#include "link/serial_posix_line.h"
+#include "link/serial_line_port.h"
 #include "link/tcp_address.h"
 #include "link/transport_rfc2217.h"
 #include "link/transport_tcp.h"

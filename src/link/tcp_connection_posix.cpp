@@ -73,7 +73,8 @@ void TcpConnection::connect(PortOpenResult& result) {
   // Every address of the host in turn, all within the one time limit.
   const auto deadline = Clock::now() + kTcpConnectTimeLimit;
   int error = ETIMEDOUT;
-  for (const addrinfo* candidate = found; candidate != nullptr && fd_ < 0; candidate = candidate->ai_next) {
+  for (const addrinfo* candidate = found; candidate != nullptr && socket_ == kNoSocket;
+       candidate = candidate->ai_next) {
     const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                             candidate->ai_protocol);
     if (fd < 0) {
@@ -83,27 +84,27 @@ void TcpConnection::connect(PortOpenResult& result) {
     error = ::connect(fd, candidate->ai_addr, candidate->ai_addrlen) == 0 ? 0 : errno;
     if (error == EINPROGRESS) error = FinishConnect(fd, deadline);
     if (error == 0) {
-      fd_ = fd;
+      socket_ = fd;
     } else {
       ::close(fd);
     }
   }
   ::freeaddrinfo(found);
-  if (fd_ < 0) return Fail(result, ReasonOfConnect(error), error, std::strerror(error));
+  if (socket_ == kNoSocket) return Fail(result, ReasonOfConnect(error), error, std::strerror(error));
   // A request is one small frame that must leave at once, not wait for more to send.
   const int on = 1;
-  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(static_cast<int>(socket_), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 bool TcpConnection::send(const std::uint8_t* data, std::size_t n, Clock::time_point deadline) {
   std::size_t sent = 0;
   while (up() && sent < n) {
-    const ssize_t count = ::send(fd_, data + sent, n - sent, MSG_NOSIGNAL);
+    const ssize_t count = ::send(static_cast<int>(socket_), data + sent, n - sent, MSG_NOSIGNAL);
     if (count > 0) {
       sent += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EINTR) {
       continue;
-    } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT, deadline)) {
+    } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(true, deadline)) {
       continue;
     } else {
       if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) closed_ = true;
@@ -113,11 +114,11 @@ bool TcpConnection::send(const std::uint8_t* data, std::size_t n, Clock::time_po
   return sent == n;
 }
 
-bool TcpConnection::waitReadable(Clock::time_point deadline) const { return up() && waitFor(POLLIN, deadline); }
+bool TcpConnection::waitReadable(Clock::time_point deadline) const { return up() && waitFor(false, deadline); }
 
 long TcpConnection::take(std::uint8_t* data, std::size_t n) {
   while (up()) {
-    const ssize_t count = ::recv(fd_, data, n, MSG_DONTWAIT);
+    const ssize_t count = ::recv(static_cast<int>(socket_), data, n, MSG_DONTWAIT);
     if (count > 0) return static_cast<long>(count);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
@@ -126,18 +127,18 @@ long TcpConnection::take(std::uint8_t* data, std::size_t n) {
   return -1;
 }
 
-void TcpConnection::sleepUntil(Clock::time_point until) const { SleepUnlessHungUp(fd_, until); }
+void TcpConnection::sleepUntil(Clock::time_point until) const { SleepUnlessHungUp(static_cast<int>(socket_), until); }
 
 void TcpConnection::close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (socket_ == kNoSocket) return;
+  ::close(static_cast<int>(socket_));
+  socket_ = kNoSocket;
   closed_ = false;
 }
 
-bool TcpConnection::waitFor(short events, Clock::time_point deadline) const {
+bool TcpConnection::waitFor(bool write, Clock::time_point deadline) const {
   for (;;) {
-    pollfd watched{fd_, events, 0};
+    pollfd watched{static_cast<int>(socket_), static_cast<short>(write ? POLLOUT : POLLIN), 0};
     const int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
     if (ready < 0 && errno == EINTR) continue;
     // A closed or reset connection reports itself ready; the recv or send that follows says so.

@@ -1,0 +1,8 @@
+#include "link/timer_resolution.h"
+
+namespace kvn {
+
+FineTimerResolution::FineTimerResolution() = default;
+FineTimerResolution::~FineTimerResolution() = default;
+
+}  // namespace kvn
