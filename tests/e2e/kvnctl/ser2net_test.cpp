@@ -15,12 +15,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "sim/simulator.h"
+#include "tests/support/hex_file.h"
 
 namespace kvn::test {
 namespace {
@@ -90,6 +92,14 @@ class Ser2netTest : public ::testing::Test {
     return child.Wait();
   }
 
+  // A second controller on a pseudo-terminal of its own, for the same work done without the server.
+  static std::unique_ptr<sim::Simulator> StartDirect() {
+    auto direct = std::make_unique<sim::Simulator>();
+    std::string error;
+    EXPECT_TRUE(direct->start(&error)) << error;
+    return direct;
+  }
+
   std::unique_ptr<sim::Simulator> simulator_ = std::make_unique<sim::Simulator>();
   std::unique_ptr<ChildProcess> server_;
   std::string folder_;
@@ -126,6 +136,53 @@ TEST_F(Ser2netTest, AStatusWith0xFfInItsDataArrivesIntact) {
   EXPECT_EQ(status["status"][0]["name"], "СТАТУС Контроллера:");
   // The restart flag is the controller's own: the first read after a restart clears it.
   for (int bit = 0; bit < 7; ++bit) EXPECT_EQ(status["status"][bit + 1]["value"], 1) << bit;
+}
+
+// The same file restored into a controller through the server and into one on its own
+// pseudo-terminal: the same report, and the same blocks in both.
+TEST_F(Ser2netTest, RestoreThroughTheDeviceServerMatchesRestoreOnThePseudoTerminal) {
+  const auto source = StartDirect();
+  // The lossTime, the quartz frequency's low byte (0xFF, which telnet doubles on the way to the
+  // controller) and the stop time's high byte.
+  for (const auto& [block, offset, value] : {std::tuple{sim::Block::Settings, 1, 42},
+                                             std::tuple{sim::Block::Calibration, 99, 0xFF},
+                                             std::tuple{sim::Block::Regulation, 42, 0x33}}) {
+    std::vector<std::uint8_t> image = source->device().block(block);
+    image.at(offset) = static_cast<std::uint8_t>(value);
+    ASSERT_TRUE(source->device().setBlock(block, image));
+  }
+  ASSERT_EQ(Run({"--port", source->devicePath(), "backup", Path("copy.sav")}).exitCode, 0);
+
+  const auto direct = StartDirect();
+  const ChildResult onPty = Run({"--port", direct->devicePath(), "restore", Path("copy.sav")});
+  ASSERT_EQ(onPty.exitCode, 0) << onPty.err;
+  const ChildResult served = Run({"--port", Link(), "restore", Path("copy.sav")});
+  ASSERT_EQ(served.exitCode, 0) << served.err;
+  EXPECT_EQ(served.out, onPty.out);
+  for (const sim::Block block : {sim::Block::Settings, sim::Block::Calibration, sim::Block::Regulation}) {
+    EXPECT_EQ(simulator_->device().block(block), direct->device().block(block));
+    EXPECT_EQ(simulator_->device().block(block), source->device().block(block));
+  }
+}
+
+// A firmware load through the server and one on a pseudo-terminal: the same report and the same
+// flash. Its pages are full of 0xFF (the unused bytes of each page), in requests and read-backs.
+TEST_F(Ser2netTest, FlashThroughTheDeviceServerMatchesFlashOnThePseudoTerminal) {
+  std::vector<HexRecord> records = {{0x0000, {}}, {0x0A10, {}}};
+  for (int i = 0; i < 600; ++i) records[0].data.push_back(static_cast<std::uint8_t>(0x11 + 7 * i));
+  for (int i = 0; i < 100; ++i) records[1].data.push_back(static_cast<std::uint8_t>(0xF0 + i));
+  WriteHexFile(Path("firmware.hex"), records);
+
+  const auto direct = StartDirect();
+  const ChildResult onPty = Run({"--port", direct->devicePath(), "flash", Path("firmware.hex")});
+  ASSERT_EQ(onPty.exitCode, 0) << onPty.err;
+  const ChildResult served = Run({"--port", Link(), "flash", Path("firmware.hex")});
+  ASSERT_EQ(served.exitCode, 0) << served.err;
+  EXPECT_EQ(served.out, onPty.out);
+  const std::vector<std::uint8_t> flash = simulator_->device().flash();
+  EXPECT_EQ(flash, direct->device().flash());
+  EXPECT_TRUE(std::equal(records[0].data.begin(), records[0].data.end(), flash.begin() + 0x7800));
+  EXPECT_TRUE(simulator_->device().checksumErased());
 }
 
 TEST_F(Ser2netTest, TheBaudRateAskedForReachesThePseudoTerminal) {
