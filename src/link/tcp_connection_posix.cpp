@@ -52,6 +52,18 @@ int FinishConnect(int fd, Clock::time_point deadline) {
   }
 }
 
+// What arrived is acknowledged now rather than with the next request or after the delayed-ACK
+// time (40 ms on Linux). A device server that leaves Nagle's algorithm on sends nothing more
+// while a small segment of its own is unacknowledged: the rest of an answer, or the answer that
+// follows its reply to the purge, would wait for that time. Linux keeps the setting only until
+// the next delayed acknowledgement, so it is renewed after every read.
+void AcknowledgeAtOnce([[maybe_unused]] int fd) {
+#ifdef TCP_QUICKACK
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+}
+
 }  // namespace
 
 void TcpConnection::connect(PortOpenResult& result) {
@@ -119,7 +131,10 @@ bool TcpConnection::waitReadable(Clock::time_point deadline) const { return up()
 long TcpConnection::take(std::uint8_t* data, std::size_t n) {
   while (up()) {
     const ssize_t count = ::recv(static_cast<int>(socket_), data, n, MSG_DONTWAIT);
-    if (count > 0) return static_cast<long>(count);
+    if (count > 0) {
+      AcknowledgeAtOnce(static_cast<int>(socket_));
+      return static_cast<long>(count);
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     closed_ = true;

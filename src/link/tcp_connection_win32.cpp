@@ -1,6 +1,7 @@
 // The connection to a serial device server on Winsock: the same time limits and rules as
 // tcp_connection_posix.cpp has on POSIX sockets.
 #include <winsock2.h>
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <string>
@@ -112,6 +113,14 @@ void TcpConnection::connect(PortOpenResult& result) {
   // A request is one small frame that must leave at once, not wait for more to send.
   const BOOL on = TRUE;
   ::setsockopt(SocketOf(socket_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  // Every segment that arrives is acknowledged at once, not after the delayed-ACK time: a device
+  // server that leaves Nagle's algorithm on holds the rest of an answer, or the answer after its
+  // reply to the purge, until its last small segment is acknowledged. A system that does not
+  // offer the setting keeps its delayed acknowledgements.
+  DWORD everySegment = 1;
+  DWORD returned = 0;
+  ::WSAIoctl(SocketOf(socket_), SIO_TCP_SET_ACK_FREQUENCY, &everySegment, sizeof everySegment, nullptr, 0, &returned,
+             nullptr, nullptr);
 }
 
 bool TcpConnection::send(const std::uint8_t* data, std::size_t n, Clock::time_point deadline) {
