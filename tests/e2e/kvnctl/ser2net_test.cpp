@@ -1,8 +1,6 @@
 // kvnctl through ser2net in COM port control mode, serving a simulator's pseudo-terminal: the
 // rfc2217:// link against a device server that is not the tests' own.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,35 +19,12 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "ser2net_server.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
 
 namespace kvn::test {
 namespace {
-
-// A loopback port free at the moment of asking: ser2net cannot be told to take any free port.
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool Listens(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -61,22 +36,14 @@ std::string ReadWhole(const std::string& path) {
 class Ser2netTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(SER2NET_PATH).empty()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
+    if (!Ser2netServer::Installed()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
     char pattern[] = "/tmp/kvnctl-ser2net-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
     std::string error;
     ASSERT_TRUE(simulator_->start(&error)) << error;
-    port_ = FreeLoopbackPort();
-    std::ofstream(Path("ser2net.yaml")) << "connection: &controller\n"
-                                        << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << port_ << "\n"
-                                        << "  connector: serialdev," << simulator_->devicePath() << ",19200n81,local\n";
-    server_ = std::make_unique<ChildProcess>(SER2NET_PATH, std::vector<std::string>{"-n", "-d", "-c", Path("ser2net.yaml")});
-    ASSERT_TRUE(server_->started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Listens(port_) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Listens(port_)) << "ser2net does not listen on " << port_;
+    server_ = std::make_unique<Ser2netServer>(simulator_->devicePath(), folder_);
+    ASSERT_TRUE(server_->listening()) << "ser2net does not listen";
   }
   void TearDown() override {
     server_.reset();
@@ -84,7 +51,7 @@ class Ser2netTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  std::string Link() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+  std::string Link() const { return server_->link(); }
 
   static ChildResult Run(const std::vector<std::string>& arguments) {
     ChildProcess child(KVNCTL_PATH, arguments);
@@ -101,9 +68,8 @@ class Ser2netTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::Simulator> simulator_ = std::make_unique<sim::Simulator>();
-  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<Ser2netServer> server_;
   std::string folder_;
-  int port_ = 0;
 };
 
 TEST_F(Ser2netTest, StatusAndBackupThroughTheDeviceServerMatchThoseOnThePseudoTerminal) {
@@ -185,9 +151,12 @@ TEST_F(Ser2netTest, FlashThroughTheDeviceServerMatchesFlashOnThePseudoTerminal) 
   EXPECT_TRUE(simulator_->device().checksumErased());
 }
 
+// The line's speed is looked at while the link holds it: ser2net puts the device's own settings
+// back when the connection closes.
 TEST_F(Ser2netTest, TheBaudRateAskedForReachesThePseudoTerminal) {
-  const ChildResult served = Run({"--port", Link(), "--baud", "9600", "status"});
-  ASSERT_EQ(served.exitCode, 0) << served.err;
+  const std::size_t logged = simulator_->log().size();
+  ChildProcess watch(KVNCTL_PATH, {"--port", Link(), "--baud", "9600", "status", "--watch"});
+  ASSERT_TRUE(simulator_->log().waitForSize(logged + 3, std::chrono::seconds(30)));
   const int fd = ::open(simulator_->devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   termios line{};

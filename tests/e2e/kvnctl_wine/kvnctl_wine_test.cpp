@@ -1,7 +1,10 @@
 // kvnctl.exe as a Windows user runs it, under wine: its Win32 serial port opens COM7 or COM8,
 // which the wine prefix maps to links that the simulators started here point at their
 // pseudo-terminals. scripts/test-windows prepares the prefix and a persistent wineserver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "ser2net_server.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
 #include "tests/support/refusing_port.h"
@@ -163,6 +167,52 @@ TEST_F(KvnctlWineTest, TcpLinkBacksUpAndRestoresLikeTheSerialLine) {
   EXPECT_EQ(target.device().block(Block::Settings), settings);
   EXPECT_EQ(target.device().block(Block::Calibration), source.device().block(Block::Calibration));
   EXPECT_EQ(target.device().block(Block::Regulation), source.device().block(Block::Regulation));
+}
+
+// kvnctl.exe's Winsock link in COM port control mode, through ser2net to a simulator's
+// pseudo-terminal: a status whose data holds 0xFF bytes, a backup that restores over COM7 to the
+// same blocks, and the baud rate asked for set on the line by the server.
+TEST_F(KvnctlWineTest, ComPortControlThroughSer2net) {
+  if (!Ser2netServer::Installed()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
+  const auto direct = StartOn(7);
+  auto served = std::make_unique<sim::Simulator>();
+  std::string error;
+  ASSERT_TRUE(served->start(&error)) << error;
+  const Ser2netServer server(served->devicePath(), folder_.string());
+  ASSERT_TRUE(server.listening());
+
+  served->device().setStatusFlags(0xFF);
+  const ChildResult status = Run({"--port", server.link(), "status", "--json"});
+  ASSERT_EQ(status.exitCode, 0) << status.err;
+  const nlohmann::json flags = nlohmann::json::parse(status.out).at("status");
+  ASSERT_GE(flags.size(), 8U);
+  for (int bit = 0; bit < 7; ++bit) EXPECT_EQ(flags[bit + 1]["value"], 1) << bit;
+
+  // A backup through the server, restored into the controller on COM7, makes its blocks equal;
+  // one of them holds a 0xFF, which telnet doubles.
+  std::vector<std::uint8_t> calibration = served->device().block(Block::Calibration);
+  calibration.at(99) = 0xFF;  // the quartz frequency's low byte
+  ASSERT_TRUE(served->device().setBlock(Block::Calibration, calibration));
+  ASSERT_NE(direct->device().block(Block::Calibration), calibration);
+  const ChildResult backup = Run({"--port", server.link(), "backup", Path("served.sav")});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  const ChildResult restore = Run({"--port", "COM7", "restore", Path("served.sav")});
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  for (const Block block : {Block::Settings, Block::Calibration, Block::Regulation}) {
+    EXPECT_EQ(direct->device().block(block), served->device().block(block));
+  }
+
+  // The line's speed is looked at while the link holds it: ser2net puts the device's own settings
+  // back when the connection closes.
+  const std::size_t logged = served->log().size();
+  ChildProcess watch(wine_, {kvnctl_, "--port", server.link(), "--baud", "9600", "status", "--watch"});
+  ASSERT_TRUE(served->log().waitForSize(logged + 3, std::chrono::seconds(30)));
+  const int fd = ::open(served->devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  termios line{};
+  ASSERT_EQ(::tcgetattr(fd, &line), 0);
+  ::close(fd);
+  EXPECT_EQ(::cfgetospeed(&line), B9600);
 }
 
 TEST_F(KvnctlWineTest, RefusedTcpLinkExitsThreeAndSaysSo) {
