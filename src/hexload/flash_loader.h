@@ -55,6 +55,8 @@ class FlashLoader {
   // where and why.
   bool ChooseFile(const std::string& path);
   bool fileLoaded() const { return fileLoaded_; }
+  // The file chosen last; empty when it was rejected.
+  const std::string& path() const { return path_; }
   const FlashImage& image() const { return *flashImage_; }
   // The bytes of the file chosen last that lie beyond the loadable offsets and are never sent.
   const std::vector<AddressRange>& ignoredRanges() const { return ignored_; }

@@ -10,6 +10,7 @@
 #include "app/hex_to_word.h"
 #include "hexload/flash_geometry.h"
 #include "link/tcp_address.h"
+#include "present/journal_text.h"
 #include "present/number_text.h"
 
 namespace kvn::cli {
@@ -34,6 +35,7 @@ constexpr CommandEntry kCommands[] = {
     {"monitor", Command::Monitor, "Print every exchange on the line as it happens, until Ctrl+C.", 0},
     {"stats", Command::Stats, "Poll for a while, then print the link statistics.", 0},
     {"log", Command::Log, "Write every status read to a CSV file (JSON lines with --json).", 0},
+    {"journal", Command::Journal, "Print the journal of changes made to controllers, oldest first.", 0},
 };
 
 struct BlockEntry {
@@ -50,11 +52,11 @@ constexpr BlockEntry kBlocks[] = {
 
 // The options of single commands, for the message that names the command that does not take one.
 constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
-                                                 "--interval", "--duration", "--from-page"};
+                                                 "--interval", "--duration", "--from-page", "--since"};
 
 // Options whose value may follow as the next argument.
 constexpr std::string_view kValueOptions[] = {"--port",  "--baud",    "--address",  "--timeout", "--from",
-                                              "--trace", "--seconds", "--interval", "--duration", "--from-page"};
+                                              "--trace", "--seconds", "--interval", "--duration", "--from-page", "--since"};
 
 // The longest pause between status reads that log takes, in milliseconds: ten minutes.
 constexpr std::int64_t kLongestLogInterval = 600000;
@@ -213,6 +215,10 @@ class CommandLine {
     duration_.option =
         log->add_option("--duration", duration_.value, "stop after this many seconds (default: at Ctrl+C)")
             ->option_text("S");
+    CLI::App* journal = Subcommand(Command::Journal);
+    journal->add_flag("--json", json_, "print the records as they stand in the journal, one JSON object a line");
+    since_.option = journal->add_option("--since", since_.value, "only records from this local date on")
+                        ->option_text("YYYY-MM-DD");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -348,6 +354,10 @@ class CommandLine {
       options_.durationSeconds = ParseSeconds(*text);
       if (!options_.durationSeconds) return "--duration needs a number of seconds, 0 or more";
     }
+    if (const auto text = since_.Given()) {
+      if (!IsJournalDate(*text)) return "--since needs a date such as 2026-12-17";
+      options_.since = *text;
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
@@ -369,7 +379,7 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_, since_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;

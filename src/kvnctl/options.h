@@ -10,7 +10,7 @@
 
 namespace kvn::cli {
 
-enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log };
+enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log, Journal };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
 
@@ -33,6 +33,7 @@ struct Options {
   std::string trace;  // a capture file of every exchange the run performs; empty: none
   std::optional<int> intervalMs;          // log: the pause between status reads
   std::optional<double> durationSeconds;  // log: how long to log; none: until Ctrl+C
+  std::string since;  // journal: the first local date shown, "YYYY-MM-DD"; empty: all
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller_journal.h"
 #include "app/param_check.h"
 #include "app/param_file.h"
 #include "kvnctl/commands.h"
@@ -239,6 +240,8 @@ int RunRestore(const Context& context) {
   LoadRestoreFile(context.state, context.options.file);
   CheckRestoreSet(context.state, context.options.file, context.options.force);
   Conversation link = context.Talk();
+  // The blocks of the file make one record of the journal, closed once the session has stopped.
+  JournalActionScope record(context.journal, JournalAction::Restore, context.options.file);
   Session session(context.state, context.events);
   Restore restore(context.state, link);
   try {

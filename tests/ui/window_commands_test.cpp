@@ -312,7 +312,8 @@ void WindowCommandsTest::menuHasEveryItem() {
       "  Калибровать начальную точку", "  Калибровать конечную точку", "-", "  Перезагрузка",
       "-", "  Сбросить аварии",
       "Интерфейс", "  COM порт", "  Поиск KVN5412-27ds", "  Тренды", "-", "  Монитор обмена",
-      "Справка", "  О программе kvn5412ds...", "  Руководство по эксплуатации...\tF1 "};
+      "Справка", "  О программе kvn5412ds...", "  Руководство по эксплуатации...\tF1 ", "-",
+      "  Журнал записей"};
   QCOMPARE(layout, expected);
   for (QAction* item : bar->findChildren<QAction*>()) QVERIFY2(item->isEnabled(), qPrintable(item->text()));
 }

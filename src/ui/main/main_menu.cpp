@@ -61,6 +61,8 @@ constexpr MenuItem kInterfaceItems[] = {
 constexpr MenuItem kHelpItems[] = {
     {kMenuAbout, "О программе kvn5412ds..."},
     {kMenuManual, "Руководство по эксплуатации...\tF1 "},
+    {kSeparator, nullptr},
+    {kMenuJournal, "Журнал записей"},
 };
 
 constexpr Popup kPopups[] = {

@@ -32,6 +32,7 @@ enum MenuCommand : int {
   kMenuMonitor = 32805,
   kMenuTrends = 32806,
   kMenuLogCsv = 32807,
+  kMenuJournal = 32820,
 };
 
 class MainMenu {
