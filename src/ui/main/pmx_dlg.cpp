@@ -29,6 +29,7 @@
 #include "ui/dialogs/search_dlg.h"
 #include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
+#include "ui/main/compare_commands.h"
 #include "ui/main/count_label.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
@@ -90,6 +91,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   BuildControls();
   PlaceSheet();
   writes_ = std::make_unique<WriteReports>(*sheet_, state_, messages_, *writeStatus_);
+  compare_ = new CompareCommands(*this, state_, messages_);
   // A flash transfer holds the link: a restart would lose it and a search could place nothing.
   connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, [this](bool running) {
     menu_->action(kMenuPort)->setEnabled(!running);
@@ -328,6 +330,8 @@ void CPMXDlg::OnCommand(int command) {
       ShowParameterFile();
       break;
     case kMenuSave: files_.Save(); break;
+    case kMenuCompareFile: compare_->CompareWithFile(); break;
+    case kMenuCompareFiles: compare_->CompareTwoFiles(); break;
     case kMenuSaveAs:
       files_.SaveAs();
       ShowParameterFile();

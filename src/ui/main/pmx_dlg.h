@@ -26,6 +26,7 @@ class QScrollArea;
 namespace kvn {
 
 class CPMXSheet;
+class CompareCommands;
 class MainMenu;
 class MonitorWindow;
 class ReportList;
@@ -56,6 +57,8 @@ class CPMXDlg : public QDialog {
   // window lives, shown or not.
   void OpenMonitor();
   MonitorWindow* monitor() const { return monitor_; }
+  // File → "Сравнить с файлом..." and "Сравнить два файла...".
+  CompareCommands* compare() const { return compare_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -125,6 +128,7 @@ class CPMXDlg : public QDialog {
   TrendRecorder* trends_ = nullptr;
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
+  CompareCommands* compare_ = nullptr;  // a child of the window
   CPMXSheet* sheet_ = nullptr;
   QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;
