@@ -202,6 +202,10 @@ void ControllerJournal::Announced(int code) {
     case JournalAction::Restore:
     case JournalAction::FlashLoad: break;
   }
+  // An action's record lists its fields in the order they went out, whichever read-back comes first.
+  if (pending->grouped) {
+    group_->record.fields.insert(group_->record.fields.end(), record.fields.begin(), record.fields.end());
+  }
   if (command->check == Check::NoAnswer) {
     Finish(*pending, JournalOutcome::Sent);
     return;
@@ -310,7 +314,6 @@ void ControllerJournal::Finish(Pending& pending, JournalOutcome outcome, std::st
     return;
   }
   JournalRecord& record = group_->record;
-  record.fields.insert(record.fields.end(), pending.record.fields.begin(), pending.record.fields.end());
   if (outcome > record.outcome) {
     record.outcome = outcome;
     record.reason = JournalActionText(pending.record.action);

@@ -34,6 +34,7 @@ int RunStatus(const Context& context);
 int RunRead(const Context& context);
 int RunBackup(const Context& context);
 int RunRestore(const Context& context);
+int RunDiff(const Context& context);
 int RunFlash(const Context& context);
 int RunSearch(const Context& context);
 int RunReboot(const Context& context);

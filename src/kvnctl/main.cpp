@@ -33,6 +33,7 @@ int Run(const Context& context) {
     case Command::Read: return RunRead(context);
     case Command::Backup: return RunBackup(context);
     case Command::Restore: return RunRestore(context);
+    case Command::Diff: return RunDiff(context);
     case Command::Flash: return RunFlash(context);
     case Command::Search: return RunSearch(context);
     case Command::Reboot: return RunReboot(context);

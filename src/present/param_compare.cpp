@@ -511,6 +511,17 @@ bool FieldMatches(const FieldDifference& field, std::string_view selector) {
   return next == '.' || next == '[';
 }
 
+bool KnownSelector(std::string_view selector) {
+  return std::any_of(Specs().begin(), Specs().end(), [selector](const FieldSpec& spec) {
+    FieldDifference field;
+    field.key = spec.key;
+    field.page = spec.page;
+    field.group = spec.group;
+    field.label = spec.label;
+    return FieldMatches(field, selector);
+  });
+}
+
 std::string ValueWithUnit(const std::string& value, const std::string& unit) {
   return unit.empty() ? value : value + " " + unit;
 }

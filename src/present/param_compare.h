@@ -79,6 +79,9 @@ std::vector<BlockKind> ChangedBlocks(const ParameterSet& before, const Parameter
 // "calibration.channels[2]"), its page, its group or its label, compared exactly.
 bool FieldMatches(const FieldDifference& field, std::string_view selector);
 
+// Whether `selector` names any field at all, whether it differs or not.
+bool KnownSelector(std::string_view selector);
+
 // A field's value with its unit: "10 сек".
 std::string ValueWithUnit(const std::string& value, const std::string& unit);
 

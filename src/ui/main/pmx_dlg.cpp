@@ -34,6 +34,7 @@
 #include "ui/dialogs/search_dlg.h"
 #include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
+#include "ui/main/compare_commands.h"
 #include "ui/main/count_label.h"
 #include "ui/main/journal_dlg.h"
 #include "ui/main/label_colours.h"
@@ -96,6 +97,7 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   BuildControls();
   PlaceSheet();
   writes_ = std::make_unique<WriteReports>(*sheet_, state_, messages_, *writeStatus_);
+  compare_ = new CompareCommands(*this, state_, messages_);
   StartJournal("kvn5412ds");
   connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, &CPMXDlg::OnLoadRunning);
   connect(this, &CPMXDlg::resultHandled, sheet_->loadPage(), &CLoadPage::MainResultHandled);
@@ -357,6 +359,8 @@ void CPMXDlg::OnCommand(int command) {
       ShowParameterFile();
       break;
     case kMenuSave: files_.Save(); break;
+    case kMenuCompareFile: compare_->CompareWithFile(); break;
+    case kMenuCompareFiles: compare_->CompareTwoFiles(); break;
     case kMenuSaveAs:
       files_.SaveAs();
       ShowParameterFile();

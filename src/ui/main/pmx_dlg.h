@@ -27,6 +27,7 @@ namespace kvn {
 
 class CJournalDlg;
 class CPMXSheet;
+class CompareCommands;
 class ControllerJournal;
 class MainMenu;
 class MonitorWindow;
@@ -61,6 +62,8 @@ class CPMXDlg : public QDialog {
   // "Журнал записей", made at its first showing and read afresh at every showing.
   void OpenJournal();
   CJournalDlg* journalDialog() const { return journalDialog_; }
+  // File → "Сравнить с файлом..." and "Сравнить два файла...".
+  CompareCommands* compare() const { return compare_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -134,6 +137,7 @@ class CPMXDlg : public QDialog {
   TrendRecorder* trends_ = nullptr;
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
+  CompareCommands* compare_ = nullptr;  // a child of the window
   CPMXSheet* sheet_ = nullptr;
   QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;

@@ -162,9 +162,10 @@ TEST_F(ControllerJournalTest, AnActionOfManyWritesGivesOneRecord) {
   state_.regulationTx.controlMode = 1;
   journal->OnResult(CMD_WriteRegulate, kAnnounced);
   journal->OnResult(CMD_WriteRegulate, kSucceeded);
-  ReadSettings(*journal, 20);
+  state_.regulationRx = state_.regulationTx;  // read back first, the fields keep their order
+  journal->OnResult(CMD_ReadRegulate, kSucceeded);
   EXPECT_TRUE(Records().empty());
-  journal->EndAction();  // the regulation block was never read back
+  journal->EndAction();  // the settings block was never read back
 
   journal->BeginAction(JournalAction::Restore, "other.sav");
   Fail(*journal, CMD_WriteSettings, AnswerFault::BadCrc);
