@@ -79,6 +79,8 @@ class FlashLoader {
   // version beside the one the question named.
   void OnVersionRead();
   bool running() const { return running_; }
+  // The last transfer went through to the checksum erase.
+  bool completed() const { return completed_; }
   // Ends the transfer after the command in progress: its result is taken, nothing more is placed.
   // Quietly: the owner is going away.
   void RequestStop();
@@ -127,6 +129,7 @@ class FlashLoader {
   std::string path_;
   bool fileLoaded_ = false;
   bool running_ = false;
+  bool completed_ = false;
   bool stopRequested_ = false;
   bool stopReported_ = false;  // a Cancel: the stop is told like a failure
   FlashPhase phase_ = FlashPhase::Writing;

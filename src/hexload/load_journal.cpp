@@ -4,8 +4,9 @@
 
 namespace kvn {
 
-LoadVerdict LoadJournalVerdict(const std::optional<FlashStop>& stop) {
-  if (!stop) return {JournalOutcome::Confirmed, {}};
+LoadVerdict LoadJournalVerdict(bool completed, const std::optional<FlashStop>& stop) {
+  if (completed) return {JournalOutcome::Confirmed, {}};
+  if (!stop) return {JournalOutcome::Failed, std::string(kLoadStoppedText) + " " + kChecksumKeptText};
   std::string reason = FlashStopText(*stop);
   std::replace(reason.begin(), reason.end(), '\n', ' ');
   return {JournalOutcome::Failed, reason};

@@ -16,7 +16,11 @@ struct LoadVerdict {
 };
 
 // A complete load is confirmed: every block was read back equal to the file before the checksum
-// erase. A stopped one failed, for the reason its message gives, on one line.
-LoadVerdict LoadJournalVerdict(const std::optional<FlashStop>& stop);
+// erase. A stopped one failed, for the reason its message gives, on one line; one stopped quietly
+// (the program ended during the transfer) failed as stopped.
+LoadVerdict LoadJournalVerdict(bool completed, const std::optional<FlashStop>& stop);
+
+// The reason for a transfer the program's end stopped.
+inline constexpr const char* kLoadStoppedText = "Загрузка остановлена до конца.";
 
 }  // namespace kvn

@@ -15,7 +15,6 @@
 #include "kvnctl/session.h"
 #include "link/commands.h"
 #include "present/format.h"
-#include "present/journal_text.h"
 
 namespace kvn::cli {
 namespace {
@@ -149,8 +148,7 @@ class FlashRun {
     }
     ~JournalRecordOfLoad() {
       if (ControllerJournal* journal = run_.context_.journal) {
-        LoadVerdict verdict = LoadJournalVerdict(run_.loader_.lastStop());
-        if (run_.loader_.running()) verdict = {JournalOutcome::Failed, kNoResultText};
+        LoadVerdict verdict = LoadJournalVerdict(run_.loader_.completed(), run_.loader_.lastStop());
         journal->EndAction(verdict.outcome, std::move(verdict.reason));
       }
     }

@@ -125,7 +125,7 @@ void JournalTest::anUnwritableJournalStopsNoWriteAndIsSaidOnce() {
     });
   };
   writeLossTime(QStringLiteral("7"));
-  QCOMPARE(w_->label("writeStatusLine")->text(), QStringLiteral("Параметры управления записаны"));
+  QTRY_COMPARE_WITH_TIMEOUT(w_->label("writeStatusLine")->text(), QStringLiteral("Параметры управления записаны"), kWait);
   QTRY_COMPARE_WITH_TIMEOUT(said(), 1, kWait);
   // The second write's record is due once its block has been read back.
   writeLossTime(QStringLiteral("8"));

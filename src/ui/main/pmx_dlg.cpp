@@ -123,10 +123,11 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
 }
 
 CPMXDlg::~CPMXDlg() {
+  // A load the stop ends and the writes still waiting for their read-back are recorded now; the
+  // window that goes says nothing more.
+  journalFailureShown_ = true;
   StopLinkEngine();
   state_.mainWnd.set(nullptr);
-  // The writes still waiting for their read-back are recorded now; the window says nothing more.
-  journalFailureShown_ = true;
   journal_.reset();
 }
 
@@ -148,7 +149,7 @@ void CPMXDlg::OnLoadRunning(bool running) {
   if (running) {
     journal_->BeginAction(JournalAction::FlashLoad, loader.path());
   } else {
-    LoadVerdict verdict = LoadJournalVerdict(loader.lastStop());
+    LoadVerdict verdict = LoadJournalVerdict(loader.completed(), loader.lastStop());
     journal_->EndAction(verdict.outcome, std::move(verdict.reason));
   }
 }
