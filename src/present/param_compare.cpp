@@ -534,6 +534,13 @@ bool FieldMatches(const FieldDifference& field, std::string_view selector) {
   return next == '.' || next == '[';
 }
 
+std::string LabelOfKey(std::string_view key) {
+  for (const FieldSpec& spec : Specs()) {
+    if (spec.key == key) return spec.label;
+  }
+  return {};
+}
+
 bool KnownSelector(std::string_view selector) {
   return std::any_of(Specs().begin(), Specs().end(), [selector](const FieldSpec& spec) {
     FieldDifference field;
