@@ -365,8 +365,14 @@ int RunDiff(const Context& context) {
   if (withController) {
     Conversation link = context.Talk();
     Session session(context.state, context.events);
-    session.Start();
-    AwaitParameterBlocks(link, "diff");
+    try {
+      session.Start();
+      AwaitParameterBlocks(link, "diff");
+    } catch (const CommandFailure& failure) {
+      // Exit code 1 says the sets differ: a wrong answer on the line is a link error here.
+      if (failure.code() != kExitWrongAnswer) throw;
+      throw CommandFailure(kExitNoAnswer, failure.what());
+    }
     session.Stop();
     for (std::optional<ParameterSet>& set : sets) {
       if (!set) set = ParameterSetOf(context.state);

@@ -25,7 +25,28 @@ namespace {
 enum class Pairing : std::uint8_t { None, ValueStart, ValueEnd, CodeStart, CodeEnd };
 
 struct FieldSpec;
-using ShownText = std::string (*)(const ParameterSet& set, const FieldSpec& spec);
+
+// One set with the page views of its blocks, made when a field first needs them: a view shows
+// every field of its page, and a comparison shows many fields of one set.
+class SetView {
+ public:
+  explicit SetView(const ParameterSet& set) : set(set) {}
+  const SettingsView& settings() {
+    if (!settings_) settings_ = ViewOfSettings(set.settings);
+    return *settings_;
+  }
+  const CalibrationView& calibration() {
+    if (!calibration_) calibration_ = ViewOfCalibration(set.calibration);
+    return *calibration_;
+  }
+  const ParameterSet& set;
+
+ private:
+  std::optional<SettingsView> settings_;
+  std::optional<CalibrationView> calibration_;
+};
+
+using ShownText = std::string (*)(SetView& view, const FieldSpec& spec);
 
 struct FieldSpec {
   std::string key;
@@ -78,86 +99,86 @@ std::uint8_t* BytesOf(ParameterSet& set, FieldHome home) {
 
 // --- the texts the pages show ---
 
-std::string ShowStartOutput(const ParameterSet& set, const FieldSpec& spec) {
-  return StateButtonText(ViewOfSettings(set.settings).startStates[spec.index]);
+std::string ShowStartOutput(SetView& view, const FieldSpec& spec) {
+  return StateButtonText(view.settings().startStates[spec.index]);
 }
-std::string ShowLossOutput(const ParameterSet& set, const FieldSpec& spec) {
-  return StateButtonText(ViewOfSettings(set.settings).lossStates[spec.index]);
+std::string ShowLossOutput(SetView& view, const FieldSpec& spec) {
+  return StateButtonText(view.settings().lossStates[spec.index]);
 }
-std::string ShowLossCheck(const ParameterSet& set, const FieldSpec&) {
-  return ViewOfSettings(set.settings).lossCheck ? "1" : "0";
+std::string ShowLossCheck(SetView& view, const FieldSpec&) {
+  return view.settings().lossCheck ? "1" : "0";
 }
-std::string ShowLossTime(const ParameterSet& set, const FieldSpec&) {
-  return ViewOfSettings(set.settings).lossTime;
+std::string ShowLossTime(SetView& view, const FieldSpec&) {
+  return view.settings().lossTime;
 }
-std::string ShowShortCheck(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfSettings(set.settings).shortChecks[spec.index] ? "1" : "0";
+std::string ShowShortCheck(SetView& view, const FieldSpec& spec) {
+  return view.settings().shortChecks[spec.index] ? "1" : "0";
 }
-std::string ShowOpenCheck(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfSettings(set.settings).openChecks[spec.index] ? "1" : "0";
+std::string ShowOpenCheck(SetView& view, const FieldSpec& spec) {
+  return view.settings().openChecks[spec.index] ? "1" : "0";
 }
-std::string ShowNorm(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfSettings(set.settings).norms[spec.index];
+std::string ShowNorm(SetView& view, const FieldSpec& spec) {
+  return view.settings().norms[spec.index];
 }
-std::string ShowDacStart(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfSettings(set.settings).dacStarts[spec.index];
+std::string ShowDacStart(SetView& view, const FieldSpec& spec) {
+  return view.settings().dacStarts[spec.index];
 }
-std::string ShowUnshownByte(const ParameterSet& set, const FieldSpec& spec) {
-  return Sprintf("0x%02X", unsigned(BytesOf(set, spec.home)[spec.offset] & spec.mask));
-}
-
-std::string ShowControlMode(const ParameterSet& set, const FieldSpec&) {
-  return ControlModeItems()[ControlModeItem(set.regulation.controlMode)];
-}
-std::string ShowInputRole(const ParameterSet& set, const FieldSpec& spec) {
-  return InputRoleText(set.regulation.inputRoles[spec.index]);
-}
-std::string ShowAnalogRole(const ParameterSet& set, const FieldSpec& spec) {
-  return AnalogRoleItems()[AnalogRoleItem(set.regulation.analogRoles[spec.index])];
-}
-std::string ShowOutputLevel(const ParameterSet& set, const FieldSpec& spec) {
-  return LevelText(NormalLevel(set.regulation.outputRoles[spec.index]));
-}
-std::string ShowOutputRole(const ParameterSet& set, const FieldSpec& spec) {
-  return OutputRoleItems()[OutputRoleItem(set.regulation.outputRoles[spec.index])];
-}
-std::string ShowRegulationEdit(const ParameterSet& set, const FieldSpec& spec) {
-  return RegulationEditText(set.regulation, RegulationEdits()[spec.index]);
+std::string ShowUnshownByte(SetView& view, const FieldSpec& spec) {
+  return Sprintf("0x%02X", unsigned(BytesOf(view.set, spec.home)[spec.offset] & spec.mask));
 }
 
-std::string ShowStartValue(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].startValue;
+std::string ShowControlMode(SetView& view, const FieldSpec&) {
+  return ControlModeItems()[ControlModeItem(view.set.regulation.controlMode)];
 }
-std::string ShowEndValue(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].endValue;
+std::string ShowInputRole(SetView& view, const FieldSpec& spec) {
+  return InputRoleText(view.set.regulation.inputRoles[spec.index]);
 }
-std::string ShowStartCode(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].startCode;
+std::string ShowAnalogRole(SetView& view, const FieldSpec& spec) {
+  return AnalogRoleItems()[AnalogRoleItem(view.set.regulation.analogRoles[spec.index])];
 }
-std::string ShowEndCode(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].endCode;
+std::string ShowOutputLevel(SetView& view, const FieldSpec& spec) {
+  return LevelText(NormalLevel(view.set.regulation.outputRoles[spec.index]));
 }
-std::string ShowFaultMin(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].faultMin;
+std::string ShowOutputRole(SetView& view, const FieldSpec& spec) {
+  return OutputRoleItems()[OutputRoleItem(view.set.regulation.outputRoles[spec.index])];
 }
-std::string ShowFaultMax(const ParameterSet& set, const FieldSpec& spec) {
-  return ViewOfCalibration(set.calibration).channels[spec.index].faultMax;
-}
-std::string ShowQuartz(const ParameterSet& set, const FieldSpec&) {
-  return ViewOfCalibration(set.calibration).quartz;
+std::string ShowRegulationEdit(SetView& view, const FieldSpec& spec) {
+  return RegulationEditText(view.set.regulation, RegulationEdits()[spec.index]);
 }
 
-std::string ShowAddress(const ParameterSet& set, const FieldSpec&) {
-  return AddressText(set.deviceAddress, true);
+std::string ShowStartValue(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].startValue;
 }
-std::string ShowPollInterval(const ParameterSet& set, const FieldSpec&) {
-  return std::to_string(set.pollInterval);
+std::string ShowEndValue(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].endValue;
 }
-std::string ShowPort(const ParameterSet& set, const FieldSpec&) {
-  return "COM" + std::to_string(set.portNumber);
+std::string ShowStartCode(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].startCode;
 }
-std::string ShowBaudRate(const ParameterSet& set, const FieldSpec&) {
-  return kBaudTexts[static_cast<std::size_t>(SelectedBaudRow(set.baudIndex))];
+std::string ShowEndCode(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].endCode;
+}
+std::string ShowFaultMin(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].faultMin;
+}
+std::string ShowFaultMax(SetView& view, const FieldSpec& spec) {
+  return view.calibration().channels[spec.index].faultMax;
+}
+std::string ShowQuartz(SetView& view, const FieldSpec&) {
+  return view.calibration().quartz;
+}
+
+std::string ShowAddress(SetView& view, const FieldSpec&) {
+  return AddressText(view.set.deviceAddress, true);
+}
+std::string ShowPollInterval(SetView& view, const FieldSpec&) {
+  return std::to_string(view.set.pollInterval);
+}
+std::string ShowPort(SetView& view, const FieldSpec&) {
+  return "COM" + std::to_string(view.set.portNumber);
+}
+std::string ShowBaudRate(SetView& view, const FieldSpec&) {
+  return kBaudTexts[static_cast<std::size_t>(SelectedBaudRow(view.set.baudIndex))];
 }
 
 // --- the table, in the pages' order ---
@@ -373,7 +394,7 @@ std::string ExactText(const FieldSpec& spec, const ParameterSet& set) {
   return text;
 }
 
-FieldDifference DifferenceOf(const FieldSpec& spec, const ParameterSet& a, const ParameterSet& b) {
+FieldDifference DifferenceOf(const FieldSpec& spec, SetView& a, SetView& b) {
   FieldDifference difference;
   difference.key = spec.key;
   difference.page = spec.page;
@@ -383,8 +404,8 @@ FieldDifference DifferenceOf(const FieldSpec& spec, const ParameterSet& a, const
   difference.first = spec.shown(a, spec);
   difference.second = spec.shown(b, spec);
   if (difference.first == difference.second) {
-    difference.first += " (" + ExactText(spec, a) + ")";
-    difference.second += " (" + ExactText(spec, b) + ")";
+    difference.first += " (" + ExactText(spec, a.set) + ")";
+    difference.second += " (" + ExactText(spec, b.set) + ")";
   }
   difference.unitSpecific = spec.home == FieldHome::Calibration;
   difference.home = spec.home;
@@ -397,9 +418,11 @@ FieldDifference DifferenceOf(const FieldSpec& spec, const ParameterSet& a, const
 // All fields, or those of one block.
 FieldDifferences Compare(const ParameterSet& a, const ParameterSet& b, std::optional<FieldHome> only) {
   FieldDifferences differences;
+  SetView first(a);
+  SetView second(b);
   for (const FieldSpec& spec : Specs()) {
     if (only && spec.home != *only) continue;
-    if (Differs(spec, a, b)) differences.push_back(DifferenceOf(spec, a, b));
+    if (Differs(spec, a, b)) differences.push_back(DifferenceOf(spec, first, second));
   }
   return differences;
 }
@@ -509,6 +532,13 @@ bool FieldMatches(const FieldDifference& field, std::string_view selector) {
   if (selector.size() == field.key.size()) return true;
   const char next = field.key[selector.size()];
   return next == '.' || next == '[';
+}
+
+std::string LabelOfKey(std::string_view key) {
+  for (const FieldSpec& spec : Specs()) {
+    if (spec.key == key) return spec.label;
+  }
+  return {};
 }
 
 bool KnownSelector(std::string_view selector) {

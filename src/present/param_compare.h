@@ -79,6 +79,10 @@ std::vector<BlockKind> ChangedBlocks(const ParameterSet& before, const Parameter
 // "calibration.channels[2]"), its page, its group or its label, compared exactly.
 bool FieldMatches(const FieldDifference& field, std::string_view selector);
 
+// The label the page gives the field of `key` ("settings.lossTime" → "Время отсутствия связи");
+// empty for a key no page shows.
+std::string LabelOfKey(std::string_view key);
+
 // Whether `selector` names any field at all, whether it differs or not.
 bool KnownSelector(std::string_view selector);
 

@@ -59,17 +59,16 @@ CCompareDlg::CCompareDlg(const std::string& firstName, const std::string& second
   layout->addWidget(outcome_);
 
   auto* buttons = new QDialogButtonBox(this);
-  writeButton_ = buttons->addButton(Text(kWriteChosenButton), QDialogButtonBox::ActionRole);
-  writeButton_->setObjectName(QStringLiteral("writeChosenButton"));
-  writeButton_->setVisible(static_cast<bool>(writeChosen_));
+  if (writeChosen_) {
+    writeButton_ = buttons->addButton(Text(kWriteChosenButton), QDialogButtonBox::ActionRole);
+    writeButton_->setObjectName(QStringLiteral("writeChosenButton"));
+    connect(writeButton_, &QPushButton::clicked, this, [this] { writeChosen_(ChosenKeys()); });
+  }
   QPushButton* save = buttons->addButton(Text(kSaveTableButton), QDialogButtonBox::ActionRole);
   save->setObjectName(QStringLiteral("saveTableButton"));
   QPushButton* close = buttons->addButton(Text(kCloseButton), QDialogButtonBox::RejectRole);
   close->setObjectName(QStringLiteral("closeButton"));
   layout->addWidget(buttons);
-  connect(writeButton_, &QPushButton::clicked, this, [this] {
-    if (writeChosen_) writeChosen_(ChosenKeys());
-  });
   connect(save, &QPushButton::clicked, this, &CCompareDlg::SaveTableAs);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   resize(900, 420);
@@ -98,7 +97,7 @@ void CCompareDlg::ShowDifferences(FieldDifferences differences) {
   count_->setText(Text(differences_.empty() ? kNoDifferencesText : DifferenceCountText(differences_.size())));
   table_->setVisible(!differences_.empty());
   note_->setVisible(anyUnitSpecific);
-  writeButton_->setEnabled(!differences_.empty());
+  if (writeButton_ != nullptr) writeButton_->setEnabled(!differences_.empty());
 }
 
 std::vector<std::string> CCompareDlg::ChosenKeys() const {

@@ -50,7 +50,7 @@ class CCompareDlg : public QDialog {
   QTableWidget* table_ = nullptr;
   QLabel* note_ = nullptr;
   QLabel* outcome_ = nullptr;
-  QPushButton* writeButton_ = nullptr;
+  QPushButton* writeButton_ = nullptr;  // none for two files
 };
 
 }  // namespace kvn

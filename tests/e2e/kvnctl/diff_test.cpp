@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "sim/faults.h"
 #include "sim/simulator.h"
 
 namespace kvn::test {
@@ -159,8 +160,13 @@ TEST_F(KvnctlDiffTest, DiffExitsZeroWhenEqualOneWhenDifferentTwoOrThreeOnErrors)
   EXPECT_EQ(Run({"diff", same}).exitCode, 2);
   EXPECT_EQ(Run({"restore", same, "--only", "no such field"}).exitCode, 2);
 
-  ChildProcess silent(KVNCTL_PATH, {"--port", Path("ttyNone"), "diff", "controller", same});
-  EXPECT_EQ(silent.Wait().exitCode, 3);
+  ChildProcess missingPort(KVNCTL_PATH, {"--port", Path("ttyNone"), "diff", "controller", same});
+  EXPECT_EQ(missingPort.Wait().exitCode, 3);
+  // Wrong answers are a link error too: 1 would say the sets differ.
+  simulator_->faults().add(sim::FaultRule{sim::FaultKind::BadCrc});
+  const ChildResult spoiled = Run({"diff", "controller", same});
+  EXPECT_EQ(spoiled.exitCode, 3) << spoiled.err;
+  EXPECT_TRUE(spoiled.out.empty());
 }
 
 }  // namespace
