@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::cerr << "kvnctl: warning: cannot write the journal"
                   << (path.empty() ? std::string(" (neither XDG_STATE_HOME nor HOME is set)")
                                    : " " + path + ": " + error.message())
-                  << "; the controller was written all the same" << std::endl;
+                  << "; the run goes on without it" << std::endl;
       });
   int result = kExitSuccess;
   try {

@@ -173,8 +173,13 @@ TEST_F(KvnctlJournalTest, AJournalThatCannotBeWrittenLeavesTheWriteWorkingAndWar
   EXPECT_EQ(reset.exitCode, 0) << reset.err;
   EXPECT_EQ(reset.out, "alarms reset\n");
   EXPECT_EQ(reset.err, "kvnctl: warning: cannot write the journal " + blocked +
-                           "/kvn5412ds/journal.jsonl: Not a directory; the controller was written all the same\n");
-  EXPECT_TRUE(simulator_->log().size() > 0);
+                           "/kvn5412ds/journal.jsonl: Not a directory; the run goes on without it\n");
+
+  const std::string file = FileWithThreeChanges();
+  const ChildResult restore = Run({"restore", file, "--only", "settings.lossTime"});
+  EXPECT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_EQ(simulator_->device().block(sim::Block::Settings)[kLossTime], 77);
+  EXPECT_NE(restore.err.find("kvnctl: warning: cannot write the journal "), std::string::npos) << restore.err;
 }
 
 TEST_F(KvnctlJournalTest, JournalPrintsFromADateAndSkipsLinesThatHoldNoRecord) {
