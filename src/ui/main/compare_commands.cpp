@@ -17,6 +17,9 @@
 namespace kvn {
 namespace {
 
+// Settings, calibration and regulation.
+constexpr int kParameterBlocks = 3;
+
 QString Text(const char* text) { return QString::fromUtf8(text); }
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -88,13 +91,15 @@ void CompareCommands::CompareWithFile(const std::string& path) {
   }
   // The engine reads every block not yet read at its next poll.
   step_ = Step::ReadingBlocks;
-  ShowProgress(kReadingBlocksText, 3);
-  progress_->setValue(static_cast<int>(state_.settingsRead) + state_.calibrationRead + state_.regulationRead);
+  ShowProgress(kReadingBlocksText, kParameterBlocks);
+  progress_->setValue(BlocksRead());
 }
 
-bool CompareCommands::AllBlocksRead() const {
-  return state_.settingsRead && state_.calibrationRead && state_.regulationRead;
+int CompareCommands::BlocksRead() const {
+  return static_cast<int>(state_.settingsRead) + state_.calibrationRead + state_.regulationRead;
 }
+
+bool CompareCommands::AllBlocksRead() const { return BlocksRead() == kParameterBlocks; }
 
 ParameterSet CompareCommands::ControllerSet() const {
   ParameterSet set = file_;
@@ -160,9 +165,7 @@ void CompareCommands::OnResult(int code, int flag) {
   switch (step_) {
     case Step::Idle: return;
     case Step::ReadingBlocks:
-      if (progress_ != nullptr) {
-        progress_->setValue(static_cast<int>(state_.settingsRead) + state_.calibrationRead + state_.regulationRead);
-      }
+      if (progress_ != nullptr) progress_->setValue(BlocksRead());
       if (!AllBlocksRead()) return;
       step_ = Step::Idle;
       CloseProgress();

@@ -44,6 +44,8 @@ class CompareCommands : public QObject {
   // The blocks as the engine last read them; the connection fields of the file, which the
   // controller does not hold.
   ParameterSet ControllerSet() const;
+  // Of settings, calibration and regulation, how many the engine has read since it started.
+  int BlocksRead() const;
   bool AllBlocksRead() const;
   void ShowControllerComparison();
   void WriteChosen(const std::vector<std::string>& keys);
