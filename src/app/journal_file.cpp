@@ -9,7 +9,7 @@ namespace kvn {
 std::string JournalPathFrom(std::string_view xdgStateHome, std::string_view home) {
   namespace fs = std::filesystem;
   // The base directory rule: a relative XDG_STATE_HOME is ignored.
-  if (!xdgStateHome.empty() && fs::path(xdgStateHome).is_absolute()) {
+  if (!xdgStateHome.empty() && xdgStateHome.front() == '/') {
     return (fs::path(xdgStateHome) / kJournalFolder / kJournalFileName).generic_string();
   }
   if (home.empty()) return {};
