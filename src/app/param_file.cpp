@@ -42,7 +42,7 @@ static_assert(offsetof(ConnectionRecord, baudIndex) == 268);
 static_assert(offsetof(ConnectionRecord, pollInterval) == 272);
 
 // The whole file, held in locals until it has been read completely.
-struct ParameterSet {
+struct FileRecord {
   ConnectionRecord connection{};
   CalibrationBlock calibration{};
   SettingsBlock settings{};
@@ -59,12 +59,12 @@ std::span<std::byte> BytesOf(T& record) {
 }
 
 // The four pieces in the order the file holds them.
-std::array<std::span<std::byte>, 4> Pieces(ParameterSet& set) {
+std::array<std::span<std::byte>, 4> Pieces(FileRecord& set) {
   return {BytesOf(set.connection), BytesOf(set.calibration), BytesOf(set.settings),
           BytesOf(set.regulation)};
 }
 
-bool ReadPieces(std::istream& in, ParameterSet& set) {
+bool ReadPieces(std::istream& in, FileRecord& set) {
   for (const auto piece : Pieces(set)) {
     if (!in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()))) {
       return false;
@@ -74,7 +74,7 @@ bool ReadPieces(std::istream& in, ParameterSet& set) {
 }
 
 // The file's 452 bytes: its four pieces one after the other.
-std::array<std::byte, kParamFileSize> FileBytes(ParameterSet& set) {
+std::array<std::byte, kParamFileSize> FileBytes(FileRecord& set) {
   std::array<std::byte, kParamFileSize> bytes{};
   auto at = bytes.begin();
   for (const auto piece : Pieces(set)) at = std::copy(piece.begin(), piece.end(), at);
@@ -86,8 +86,8 @@ void Show(MessageSink& messages, std::string_view text, const std::string& path)
 }
 
 
-ParameterSet Collect(const LinkState& state) {
-  ParameterSet set;
+FileRecord Collect(const LinkState& state) {
+  FileRecord set;
   ConnectionRecord& connection = set.connection;
   state.paramFilePath.copy(connection.name, sizeof connection.name - 1);
   connection.deviceAddress = state.deviceAddress.load();
@@ -103,7 +103,7 @@ ParameterSet Collect(const LinkState& state) {
 
 // Each field the engine reads is stored as one whole value. paramFilePath is left alone: it names
 // the file that was opened, whatever name the file holds.
-void Apply(const ParameterSet& set, LinkState& state) {
+void Apply(const FileRecord& set, LinkState& state) {
   const ConnectionRecord& connection = set.connection;
   state.deviceAddress.store(connection.deviceAddress);
   std::copy(std::begin(connection.addressPad), std::end(connection.addressPad),
@@ -185,7 +185,7 @@ std::error_code WriteParameterFile(const LinkState& state) {
   std::error_code error;
   const std::optional<SaveTarget> target = FindSaveTarget(state.paramFilePath, error);
   if (!target) return error;
-  ParameterSet set = Collect(state);
+  FileRecord set = Collect(state);
   const std::optional<fs::path> temp = WriteFileBeside(target->path, FileBytes(set), error);
   if (!temp) return error;
   if (target->permissions) {
@@ -206,7 +206,7 @@ bool CreateMissingFile(const LinkState& state, MessageSink& messages, const std:
 }
 
 // Reads an existing file into `set`; never creates one.
-FileOutcome ReadParameterSet(const std::string& path, ParameterSet& set) {
+FileOutcome ReadFileRecord(const std::string& path, FileRecord& set) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) {
@@ -237,10 +237,42 @@ bool ParamFilePathFits(std::string_view path) {
 }
 
 FileOutcome ReadParameterFile(const std::string& path, LinkState& state) {
-  ParameterSet set;
-  const FileOutcome outcome = ReadParameterSet(path, set);
+  FileRecord set;
+  const FileOutcome outcome = ReadFileRecord(path, set);
   if (outcome.fault == FileFault::None) Apply(set, state);
   return outcome;
+}
+
+FileOutcome ReadParameterFile(const std::string& path, ParameterSet& set) {
+  FileRecord record;
+  const FileOutcome outcome = ReadFileRecord(path, record);
+  if (outcome.fault != FileFault::None) return outcome;
+  LinkState loaded;
+  Apply(record, loaded);
+  set = ParameterSetOf(loaded);
+  return outcome;
+}
+
+ParameterSet ParameterSetOf(const LinkState& state) {
+  ParameterSet set;
+  set.deviceAddress = state.deviceAddress.load();
+  set.portNumber = state.portNumber.load();
+  set.baudIndex = state.baudIndex.load();
+  set.pollInterval = state.pollInterval.load();
+  set.calibration = state.calibrationCopy;
+  set.settings = state.settingsCopy;
+  set.regulation = state.regulationCopy;
+  return set;
+}
+
+std::string FileFaultText(FileFault fault, const std::string& path) {
+  switch (fault) {
+    case FileFault::None: break;
+    case FileFault::Missing:
+    case FileFault::CannotRead: return std::string(kReadError) + path;
+    case FileFault::WrongLength: return std::string(kLengthError) + path;
+  }
+  return {};
 }
 
 std::error_code SaveParameterFile(const LinkState& state) { return WriteParameterFile(state); }
@@ -267,8 +299,8 @@ bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& m
 
 bool OpenParameterFile(LinkState& state, const std::string& path, MessageSink& messages,
                        const std::function<bool(const LinkState& loaded)>& accept) {
-  ParameterSet set;
-  if (ReadParameterSet(path, set).fault != FileFault::None) {
+  FileRecord set;
+  if (ReadFileRecord(path, set).fault != FileFault::None) {
     return OpenParameterFile(state, path, messages);  // reports the fault, or creates the file
   }
   LinkState loaded;

@@ -11,6 +11,7 @@
 
 #include "app/messages.h"
 #include "link/link_state.h"
+#include "present/param_compare.h"
 
 namespace kvn {
 
@@ -44,6 +45,13 @@ struct FileOutcome {
 // Reads an existing file into the state; the state is unchanged unless the outcome is None.
 // paramFilePath is left alone, and a missing file is not created.
 FileOutcome ReadParameterFile(const std::string& path, LinkState& state);
+// The same into a parameter set of its own, for comparing; `set` is unchanged unless the outcome
+// is None.
+FileOutcome ReadParameterFile(const std::string& path, ParameterSet& set);
+// The connection fields and the window copies of the three blocks.
+ParameterSet ParameterSetOf(const LinkState& state);
+// The window's message for a file that could not be read: "Ошибка! Некорректная длина файла: ...".
+std::string FileFaultText(FileFault fault, const std::string& path);
 // Writes the state to paramFilePath like SaveParameters; empty, or why it failed.
 std::error_code SaveParameterFile(const LinkState& state);
 

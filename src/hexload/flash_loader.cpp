@@ -103,6 +103,7 @@ void FlashLoader::Resume() {
 
 void FlashLoader::Begin(FlashPhase phase, int page) {
   running_ = true;
+  completed_ = false;
   awaitingVersion_ = false;
   stopRequested_ = false;
   stopReported_ = false;
@@ -158,6 +159,7 @@ void FlashLoader::OnResult(int code, int flag) {
       observer_.progressChanged(kFlashProgressEnd);
       observer_.percentChanged(FlashPercentText(kFlashProgressEnd));
       Finish();
+      completed_ = true;
       observer_.transferRunning(false);
       return;
     default:

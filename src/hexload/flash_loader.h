@@ -55,6 +55,8 @@ class FlashLoader {
   // where and why.
   bool ChooseFile(const std::string& path);
   bool fileLoaded() const { return fileLoaded_; }
+  // The file chosen last; empty when it was rejected.
+  const std::string& path() const { return path_; }
   const FlashImage& image() const { return *flashImage_; }
   // The bytes of the file chosen last that lie beyond the loadable offsets and are never sent.
   const std::vector<AddressRange>& ignoredRanges() const { return ignored_; }
@@ -77,6 +79,8 @@ class FlashLoader {
   // version beside the one the question named.
   void OnVersionRead();
   bool running() const { return running_; }
+  // The last transfer went through to the checksum erase.
+  bool completed() const { return completed_; }
   // Ends the transfer after the command in progress: its result is taken, nothing more is placed.
   // Quietly: the owner is going away.
   void RequestStop();
@@ -125,6 +129,7 @@ class FlashLoader {
   std::string path_;
   bool fileLoaded_ = false;
   bool running_ = false;
+  bool completed_ = false;
   bool stopRequested_ = false;
   bool stopReported_ = false;  // a Cancel: the stop is told like a failure
   FlashPhase phase_ = FlashPhase::Writing;

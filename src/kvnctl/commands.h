@@ -10,6 +10,10 @@
 #include "kvnctl/options.h"
 #include "link/link_state.h"
 
+namespace kvn {
+class ControllerJournal;
+}
+
 namespace kvn::cli {
 
 struct Context {
@@ -17,10 +21,11 @@ struct Context {
   LinkState& state;
   EventQueue& events;
   ExchangeFeed* feed = nullptr;  // set for --trace, monitor and stats
+  ControllerJournal* journal = nullptr;  // records every change made to the controller
 
   RunLimits Limits() const { return RunLimits{TimeLimit(options), kFailuresInARow, false}; }
   Conversation Talk(const RunLimits& limits) const {
-    return Conversation(state, events, limits, options.port);
+    return Conversation(state, events, limits, options.port, journal);
   }
   Conversation Talk() const { return Talk(Limits()); }
 };
@@ -29,6 +34,7 @@ int RunStatus(const Context& context);
 int RunRead(const Context& context);
 int RunBackup(const Context& context);
 int RunRestore(const Context& context);
+int RunDiff(const Context& context);
 int RunFlash(const Context& context);
 int RunSearch(const Context& context);
 int RunReboot(const Context& context);
@@ -36,5 +42,6 @@ int RunResetAlarms(const Context& context);
 int RunMonitor(const Context& context);
 int RunStats(const Context& context);
 int RunLog(const Context& context);
+int RunJournal(const Context& context);
 
 }  // namespace kvn::cli

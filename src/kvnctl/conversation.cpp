@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/controller_journal.h"
 #include "kvnctl/failure.h"
 #include "link/commands.h"
 #include "link/exchange_record.h"
@@ -69,8 +70,8 @@ std::string Conversation::FailureText(int code, const ExchangeFailure& failure) 
 }
 
 Conversation::Conversation(LinkState& state, EventQueue& events, const RunLimits& limits,
-                           std::string portLabel)
-    : state_(state), events_(events), limits_(limits), portLabel_(std::move(portLabel)) {
+                           std::string portLabel, ControllerJournal* journal)
+    : state_(state), events_(events), limits_(limits), portLabel_(std::move(portLabel)), journal_(journal) {
   if (limits_.time) deadline_ = Clock::now() + *limits_.time;
 }
 
@@ -93,6 +94,7 @@ LinkEvent Conversation::Next(std::optional<Clock::time_point> until) {
       break;
     case LinkEvent::Source::MainWindow:
       DoWindowWork(event.code, event.flag);
+      if (journal_ != nullptr) journal_->OnResult(event.code, event.flag);
       if (event.code == CMD_ErrorSIO) {
         NoteFailure(event);
       } else if (event.flag == 1) {

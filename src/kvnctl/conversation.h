@@ -10,6 +10,10 @@
 #include "kvnctl/event_queue.h"
 #include "link/link_state.h"
 
+namespace kvn {
+class ControllerJournal;
+}
+
 namespace kvn::cli {
 
 struct RunLimits {
@@ -23,8 +27,10 @@ inline constexpr int kFailuresInARow = 3;
 class Conversation {
  public:
   // portLabel names the port in messages as the user gave it; a failure names the port, the
-  // address and the baud rate the exchange used.
-  Conversation(LinkState& state, EventQueue& events, const RunLimits& limits, std::string portLabel);
+  // address and the baud rate the exchange used. The journal, if any, sees every main-window
+  // result after the window's work on it.
+  Conversation(LinkState& state, EventQueue& events, const RunLimits& limits, std::string portLabel,
+               ControllerJournal* journal = nullptr);
 
   // The next event, after the window's work on a main-window result. Ends the run (throws
   // CommandFailure) when the port cannot be opened, too many exchanges in a row have failed, or
@@ -58,6 +64,7 @@ class Conversation {
   std::string portLabel_;
   std::optional<Clock::time_point> deadline_;
   std::function<void(int, int)> hook_;
+  ControllerJournal* journal_;
   int failuresInARow_ = 0;
   int lastFailedCode_ = 0;
   ExchangeFailure lastFailure_;

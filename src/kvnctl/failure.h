@@ -9,6 +9,7 @@ namespace kvn::cli {
 enum ExitCode : int {
   kExitSuccess = 0,
   kExitWrongAnswer = 1,  // the controller answered wrongly, or a verify found a difference
+  kExitDiffer = 1,       // diff: the two sets differ
   kExitUsage = 2,        // bad options, unreadable or unsuitable files
   kExitNoAnswer = 3,     // the port cannot be opened, or the controller is silent
   kExitInterrupted = 130,

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controller_journal.h"
 #include "hexload/flash_loader.h"
+#include "hexload/load_journal.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
 #include "kvnctl/file_check.h"
@@ -136,6 +138,27 @@ class FlashRun {
     throw CommandFailure(kExitNoAnswer, report_.LastMessage() + "\n" + where + resume);
   }
 
+  // The load as one record of the journal, however it ends: a complete load, a stop, an exception.
+  class JournalRecordOfLoad {
+   public:
+    explicit JournalRecordOfLoad(const FlashRun& run) : run_(run) {
+      if (ControllerJournal* journal = run_.context_.journal) {
+        journal->BeginAction(JournalAction::FlashLoad, run_.loader_.path());
+      }
+    }
+    ~JournalRecordOfLoad() {
+      if (ControllerJournal* journal = run_.context_.journal) {
+        LoadVerdict verdict = LoadJournalVerdict(run_.loader_.completed(), run_.loader_.lastStop());
+        journal->EndAction(verdict.outcome, std::move(verdict.reason));
+      }
+    }
+    JournalRecordOfLoad(const JournalRecordOfLoad&) = delete;
+    JournalRecordOfLoad& operator=(const JournalRecordOfLoad&) = delete;
+
+   private:
+    const FlashRun& run_;
+  };
+
   int DataPages() const { return loader_.dataPages(); }
   int Retries() const { return loader_.retries(); }
   const std::vector<AddressRange>& IgnoredRanges() const { return loader_.ignoredRanges(); }
@@ -191,6 +214,7 @@ int RunFlash(const Context& context) {
   {
     Session session(context.state, context.events);
     session.Start();
+    FlashRun::JournalRecordOfLoad record(run);
     run.Begin();
     run.Drive();
     run.AwaitVersionAfterLoad();

@@ -3,9 +3,12 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/capture_file.h"
+#include "app/controller_journal.h"
+#include "app/journal_file.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
 #include "kvnctl/options.h"
@@ -30,6 +33,7 @@ int Run(const Context& context) {
     case Command::Read: return RunRead(context);
     case Command::Backup: return RunBackup(context);
     case Command::Restore: return RunRestore(context);
+    case Command::Diff: return RunDiff(context);
     case Command::Flash: return RunFlash(context);
     case Command::Search: return RunSearch(context);
     case Command::Reboot: return RunReboot(context);
@@ -37,6 +41,7 @@ int Run(const Context& context) {
     case Command::Monitor: return RunMonitor(context);
     case Command::Stats: return RunStats(context);
     case Command::Log: return RunLog(context);
+    case Command::Journal: return RunJournal(context);
   }
   return kExitUsage;
 }
@@ -75,9 +80,21 @@ int main(int argc, char** argv) {
     feed.emplace(state);
     if (!options.trace.empty()) feed->AddSink([&capture](const kvn::ExchangeRecord& record) { capture.Add(record); });
   }
+  // Every change this run makes to the controller goes into the journal; a journal that cannot be
+  // written is said once and stops nothing.
+  bool journalWarned = false;
+  kvn::ControllerJournal journal(
+      state, "kvnctl", options.port, kvn::DefaultJournalPath(),
+      [&journalWarned](const std::string& path, const std::error_code& error) {
+        if (std::exchange(journalWarned, true)) return;
+        std::cerr << "kvnctl: warning: cannot write the journal"
+                  << (path.empty() ? std::string(" (neither XDG_STATE_HOME nor HOME is set)")
+                                   : " " + path + ": " + error.message())
+                  << "; the run goes on without it" << std::endl;
+      });
   int result = kExitSuccess;
   try {
-    result = Run(Context{options, state, events, feed ? &*feed : nullptr});
+    result = Run(Context{options, state, events, feed ? &*feed : nullptr, &journal});
   } catch (const CommandFailure& failure) {
     std::cerr << "kvnctl: " << failure.what() << std::endl;
     result = failure.code();

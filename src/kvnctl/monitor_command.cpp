@@ -1,9 +1,10 @@
 // monitor and stats: the engine polls as the window does while the exchange feed hands every
 // exchange to the printer and the statistics.
 #include <atomic>
-#include <ctime>
+#include <chrono>
 #include <iostream>
 
+#include "app/journal_record.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/exchange_feed.h"
 #include "kvnctl/exchange_json.h"
@@ -14,17 +15,6 @@
 
 namespace kvn::cli {
 namespace {
-
-// The local time's offset from UTC now, from the C library's broken-down times.
-std::int64_t LocalUtcOffsetSeconds() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm local = *std::localtime(&now);
-  const std::tm utc = *std::gmtime(&now);
-  int days = local.tm_yday - utc.tm_yday;
-  if (days > 1) days = -1;  // across the turn of a year
-  if (days < -1) days = 1;
-  return ((std::int64_t{days} * 24 + local.tm_hour - utc.tm_hour) * 60 + local.tm_min - utc.tm_min) * 60;
-}
 
 // The feed calls its sinks until it has finished; this ends it before what they use goes away.
 struct FinishFeed {
@@ -59,7 +49,9 @@ int PrintStatistics(const Context& context, const LinkStatistics& statistics, st
 
 int RunMonitor(const Context& context) {
   ExchangeFeed& feed = *context.feed;
-  const std::int64_t offset = LocalUtcOffsetSeconds();
+  const std::int64_t offset = LocalUtcOffsetSeconds(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count());
   const bool json = context.options.json;
   LinkStatistics statistics;
   std::atomic<bool> outputGone{false};

@@ -10,6 +10,7 @@
 #include "app/hex_to_word.h"
 #include "hexload/flash_geometry.h"
 #include "link/tcp_address.h"
+#include "present/journal_text.h"
 #include "present/number_text.h"
 
 namespace kvn::cli {
@@ -27,6 +28,7 @@ constexpr CommandEntry kCommands[] = {
     {"read", Command::Read, "Read a parameter block and print its fields.", 30},
     {"backup", Command::Backup, "Read the three parameter blocks into a parameter file.", 30},
     {"restore", Command::Restore, "Write a parameter file's blocks, read them back and compare.", 30},
+    {"diff", Command::Diff, "Compare two parameter sets (files or the controller) field by field.", 30},
     {"flash", Command::Flash, "Load firmware: write, read back, erase the checksum.", 0},
     {"search", Command::Search, "Find the controller's bus address.", 0},
     {"reboot", Command::Reboot, "Restart the controller (the main menu's command).", 30},
@@ -34,6 +36,7 @@ constexpr CommandEntry kCommands[] = {
     {"monitor", Command::Monitor, "Print every exchange on the line as it happens, until Ctrl+C.", 0},
     {"stats", Command::Stats, "Poll for a while, then print the link statistics.", 0},
     {"log", Command::Log, "Write every status read to a CSV file (JSON lines with --json).", 0},
+    {"journal", Command::Journal, "Print the journal of changes made to controllers, oldest first.", 0},
 };
 
 struct BlockEntry {
@@ -50,11 +53,13 @@ constexpr BlockEntry kBlocks[] = {
 
 // The options of single commands, for the message that names the command that does not take one.
 constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
-                                                 "--interval", "--duration", "--from-page"};
+                                                 "--interval", "--duration", "--from-page", "--dry-run",
+                                                 "--only", "--since"};
 
 // Options whose value may follow as the next argument.
-constexpr std::string_view kValueOptions[] = {"--port",  "--baud",    "--address",  "--timeout", "--from",
-                                              "--trace", "--seconds", "--interval", "--duration", "--from-page"};
+constexpr std::string_view kValueOptions[] = {"--port",     "--baud",     "--address", "--timeout",
+                                              "--from",     "--trace",    "--seconds", "--interval",
+                                              "--duration", "--from-page", "--only",   "--since"};
 
 // The longest pause between status reads that log takes, in milliseconds: ten minutes.
 constexpr std::int64_t kLongestLogInterval = 600000;
@@ -186,8 +191,25 @@ class CommandLine {
     Subcommand(Command::Read)->add_flag("--json", json_, "print JSON");
     AddArgument(Command::Backup, "FILE.sav", "the parameter file to write");
     AddArgument(Command::Restore, "FILE.sav", "the parameter file to write from");
-    Subcommand(Command::Restore)
-        ->add_flag("--force", force_, "write a parameter set that fails the plausibility check");
+    CLI::App* restore = Subcommand(Command::Restore);
+    restore->add_flag("--force", force_, "write a parameter set that fails the plausibility check");
+    restore->add_flag("--dry-run", dryRun_,
+                      "print the fields that differ from the controller's and write nothing");
+    only_.option = restore
+                       ->add_option("--only", only_.values,
+                                    "write only these fields: a page (\"Калибровка\"), a group, a field's label "
+                                    "or key (settings.lossTime, calibration.channels[0]); the controller keeps "
+                                    "the rest")
+                       ->option_text("PAGE|FIELD...")
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::App* diff = Subcommand(Command::Diff);
+    diff->add_option("A", sides_[0], "a parameter file, or \"controller\" for the controller's blocks")
+        ->required()
+        ->type_name("");
+    diff->add_option("B", sides_[1], "the parameter file (or \"controller\") to compare it with")
+        ->required()
+        ->type_name("");
+    diff->add_flag("--json", json_, "print JSON");
     AddArgument(Command::Flash, "FILE.hex", "the firmware to load");
     fromPage_.option = Subcommand(Command::Flash)
                            ->add_option("--from-page", fromPage_.value,
@@ -213,6 +235,10 @@ class CommandLine {
     duration_.option =
         log->add_option("--duration", duration_.value, "stop after this many seconds (default: at Ctrl+C)")
             ->option_text("S");
+    CLI::App* journal = Subcommand(Command::Journal);
+    journal->add_flag("--json", json_, "print the records as they stand in the journal, one JSON object a line");
+    since_.option = journal->add_option("--since", since_.value, "only records from this local date on")
+                        ->option_text("YYYY-MM-DD");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -230,6 +256,7 @@ class CommandLine {
       // Only the commands' arguments are required.
       const std::vector<CLI::App*> chosen = app_.get_subcommands();
       if (chosen.empty()) return Error(error.what());
+      if (chosen.front()->get_name() == "diff") return Error("diff takes two arguments");
       return Error(chosen.front()->get_name() + " takes one argument");
     } catch (const CLI::ParseError& error) {
       return Error(error.what());
@@ -348,9 +375,25 @@ class CommandLine {
       options_.durationSeconds = ParseSeconds(*text);
       if (!options_.durationSeconds) return "--duration needs a number of seconds, 0 or more";
     }
+    if (const auto text = since_.Given()) {
+      if (!IsJournalDate(*text)) return "--since needs a date such as 2026-12-17";
+      options_.since = *text;
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
+    options_.dryRun = dryRun_;
+    if (only_.option->count() > 0) {
+      if (only_.values.empty() || std::any_of(only_.values.begin(), only_.values.end(),
+                                              [](const std::string& value) { return value.empty(); }))
+        return "--only needs a page, group or field";
+      options_.only = only_.values;
+    }
+    if (entry.command == Command::Diff) {
+      options_.sides = {sides_[0], sides_[1]};
+      if (sides_[0] == kControllerSide && sides_[1] == kControllerSide)
+        return "diff compares the controller with a file, or two files";
+    }
     return {};
   }
 
@@ -358,8 +401,10 @@ class CommandLine {
   // option nobody knows.
   static std::string ExtraProblem(const CommandEntry& entry, std::string_view extra) {
     const std::string name(entry.name);
-    if (!extra.starts_with("-"))
+    if (!extra.starts_with("-")) {
+      if (entry.command == Command::Diff) return name + " takes two arguments";
       return name + (TakesArgument(entry) ? " takes one argument" : " takes no argument");
+    }
     const std::string_view option = OptionName(extra);
     if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), option) !=
         std::end(kCommandOptions))
@@ -369,11 +414,17 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_, since_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;
   bool force_ = false;
+  bool dryRun_ = false;
+  struct {
+    std::vector<std::string> values;
+    CLI::Option* option = nullptr;
+  } only_;
+  std::string sides_[2];  // diff's two arguments
   Options options_;
 };
 

@@ -10,9 +10,13 @@
 
 namespace kvn::cli {
 
-enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log };
+enum class Command { Status, Read, Backup, Restore, Diff, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log,
+                     Journal };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
+
+// diff's name for the controller's blocks in place of a file.
+inline constexpr std::string_view kControllerSide = "controller";
 
 struct Options {
   std::string port = "COM1";  // as given: "COMn" or a device path
@@ -29,10 +33,14 @@ struct Options {
   bool json = false;
   bool watch = false;
   bool force = false;  // restore: write a parameter set that fails the plausibility check
+  bool dryRun = false;  // restore: print the comparison it would act on, write nothing
+  std::vector<std::string> only;  // restore: the pages, groups, fields or keys to write alone
+  std::vector<std::string> sides;  // diff: two parameter files, or kControllerSide
   double statsSeconds = 10;  // stats: how long to poll
   std::string trace;  // a capture file of every exchange the run performs; empty: none
   std::optional<int> intervalMs;          // log: the pause between status reads
   std::optional<double> durationSeconds;  // log: how long to log; none: until Ctrl+C
+  std::string since;  // journal: the first local date shown, "YYYY-MM-DD"; empty: all
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

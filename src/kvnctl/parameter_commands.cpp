@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "app/controller_journal.h"
 #include "app/param_check.h"
 #include "app/param_file.h"
+#include "kvnctl/block_fields.h"
 #include "kvnctl/commands.h"
 #include "kvnctl/failure.h"
 #include "kvnctl/file_check.h"
+#include "kvnctl/parameter_reads.h"
 #include "kvnctl/progress.h"
 #include "kvnctl/session.h"
 #include "link/commands.h"
 #include "present/format.h"
+#include "present/param_compare.h"
 
 namespace kvn::cli {
 namespace {
@@ -24,6 +28,7 @@ namespace {
 // A parameter block as the link moves it: its write and read, its window copy and the send
 // buffer it is written from.
 struct ParameterBlock {
+  BlockKind kind;
   const char* name;
   int writeCode;
   int readCode;
@@ -47,11 +52,11 @@ std::span<std::byte> BytesOf(Block& block) {
 // The order the file's blocks go to the controller in.
 std::array<ParameterBlock, 3> ParameterBlocks(LinkState& state) {
   return {{
-      {"settings", CMD_WriteSettings, CMD_ReadSettings, BytesOf(state.settingsCopy),
+      {BlockKind::Settings, "settings", CMD_WriteSettings, CMD_ReadSettings, BytesOf(state.settingsCopy),
        BytesOf(state.settingsTx)},
-      {"calibration", CMD_WriteCalibrate, CMD_ReadCalibrate, BytesOf(state.calibrationCopy),
+      {BlockKind::Calibration, "calibration", CMD_WriteCalibrate, CMD_ReadCalibrate, BytesOf(state.calibrationCopy),
        BytesOf(state.calibrationTx)},
-      {"regulation", CMD_WriteRegulate, CMD_ReadRegulate, BytesOf(state.regulationCopy),
+      {BlockKind::Regulation, "regulation", CMD_WriteRegulate, CMD_ReadRegulate, BytesOf(state.regulationCopy),
        BytesOf(state.regulationTx)},
   }};
 }
@@ -112,19 +117,29 @@ void SaveBackupFile(LinkState& state, const std::string& path) {
 
 class Restore {
  public:
-  Restore(LinkState& state, Conversation& link)
-      : state_(state), link_(link), blocks_(ParameterBlocks(state)) {
+  // Writes `kinds` of the blocks, in the order the file's blocks go to the controller in.
+  Restore(LinkState& state, Conversation& link, const std::vector<BlockKind>& kinds)
+      : state_(state), link_(link), checks_(kinds.size()), progress_("restore", 2 * static_cast<int>(kinds.size())) {
+    for (const ParameterBlock& block : ParameterBlocks(state)) {
+      if (std::find(kinds.begin(), kinds.end(), block.kind) != kinds.end()) blocks_.push_back(block);
+    }
+    // Taken now: a re-read after a failed exchange refreshes the copies while the writes go on.
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      checks_[i].written.assign(blocks_[i].copy.begin(), blocks_[i].copy.end());
+    }
     link_.OnResult([this](int code, int flag) { OnResult(code, flag); });
   }
+
+  // "settings and regulation"
+  std::string Names() const { return NameList(0, blocks_.size()); }
 
   // Writes the blocks one after another, each once the previous one has succeeded.
   void WriteAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
       const ParameterBlock& block = blocks_[i];
-      checks_[i].written.assign(block.copy.begin(), block.copy.end());
       {
         std::lock_guard lock(state_.linkLock);
-        std::copy(block.copy.begin(), block.copy.end(), block.tx.begin());
+        std::copy(checks_[i].written.begin(), checks_[i].written.end(), block.tx.begin());
       }
       ShowStep(std::string("writing ") + block.name);
       writing_ = i;
@@ -140,7 +155,10 @@ class Restore {
   // those never sent.
   std::string HoldingText() const {
     if (!writing_) return "; nothing was written to the controller";
-    if (written_ == blocks_.size()) return "; the controller holds all three blocks from the file";
+    if (written_ == blocks_.size()) {
+      return blocks_.size() == 3 ? "; the controller holds all three blocks from the file"
+                                 : "; the controller holds " + Names() + " from the file";
+    }
     std::string text = "; the controller holds " + (written_ == 0 ? std::string("no block") : NameList(0, written_)) +
                        " from the file; the write of " + blocks_[*writing_].name +
                        " failed (the controller may or may not have taken it)";
@@ -197,11 +215,11 @@ class Restore {
 
   LinkState& state_;
   Conversation& link_;
-  const std::array<ParameterBlock, 3> blocks_;
-  std::array<Verification, 3> checks_;
+  std::vector<ParameterBlock> blocks_;
+  std::vector<Verification> checks_;
   std::optional<std::size_t> writing_;  // the block whose write was placed last
   std::size_t written_ = 0;             // blocks written successfully, in order
-  Progress progress_{"restore", 6};
+  Progress progress_;
   int steps_ = 0;
 };
 
@@ -211,36 +229,115 @@ class Restore {
 // connection settings.
 int RunBackup(const Context& context) {
   LinkState& state = context.state;
-  const std::array<ParameterBlock, 3> blocks = ParameterBlocks(state);
-  std::vector<const ParameterBlock*> missing;
-  for (const ParameterBlock& block : blocks) missing.push_back(&block);
   Conversation link = context.Talk();
   {
-    Progress progress("backup", static_cast<int>(blocks.size()));
-    progress.Show("reading", 0);
-    link.OnResult([&](int code, int flag) {
-      const auto read = std::find_if(missing.begin(), missing.end(),
-                                     [code](const ParameterBlock* b) { return b->readCode == code; });
-      if (flag != 1 || read == missing.end()) return;
-      const std::string label = std::string("read ") + (*read)->name;
-      missing.erase(read);
-      progress.Show(label, static_cast<int>(blocks.size() - missing.size()));
-    });
     Session session(state, context.events);
     session.Start();
-    while (!missing.empty()) link.Next();
+    AwaitParameterBlocks(link, "backup");
   }
   SaveBackupFile(state, context.options.file);
   std::cout << "saved settings, calibration and regulation to " << context.options.file << std::endl;
   return kExitSuccess;
 }
 
+namespace {
+
+// The file as a parameter set of its own, for comparing; refused as restore refuses it.
+ParameterSet ReadComparedFile(const std::string& path) {
+  RequireReadableFile(path);
+  ParameterSet set;
+  const FileOutcome outcome = ReadParameterFile(path, set);
+  switch (outcome.fault) {
+    case FileFault::None: break;
+    case FileFault::Missing:
+    case FileFault::CannotRead:
+      throw CommandFailure(kExitUsage, "cannot read " + path + ": " + outcome.error.message());
+    case FileFault::WrongLength:
+      throw CommandFailure(kExitUsage, Sprintf("%s has %zu bytes, a parameter file has %zu", path.c_str(),
+                                               outcome.length, kParamFileSize));
+  }
+  return set;
+}
+
+// The block fields in which the file differs from the controller, limited to those --only names.
+FieldDifferences FieldsToRestore(const ParameterSet& controller, const ParameterSet& file,
+                                 const std::vector<std::string>& only) {
+  FieldDifferences fields;
+  for (FieldDifference& field : CompareParameterSets(controller, file)) {
+    if (field.home == FieldHome::Connection) continue;
+    const bool chosen = only.empty() || std::any_of(only.begin(), only.end(), [&field](const std::string& s) {
+                          return FieldMatches(field, s);
+                        });
+    if (chosen) fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+// restore --dry-run and --only: the controller's blocks first, then only what differs and was
+// chosen, each block built from the controller's values and the chosen fields of the file.
+int RestoreChosenFields(const Context& context) {
+  const Options& options = context.options;
+  for (const std::string& selector : options.only) {
+    if (!KnownSelector(selector))
+      throw CommandFailure(kExitUsage, "--only " + selector + " names no page, group or field");
+  }
+  const ParameterSet file = ReadComparedFile(options.file);
+  LinkState& state = context.state;
+  Conversation link = context.Talk();
+  // The chosen fields make one record of the journal, with the controller's values read first.
+  JournalActionScope record(context.journal, JournalAction::Restore, options.file);
+  Session session(state, context.events);
+  session.Start();
+  AwaitParameterBlocks(link, "restore");
+  const ParameterSet controller = ParameterSetOf(state);
+  const FieldDifferences fields = FieldsToRestore(controller, file, options.only);
+  std::cout << DifferencesText(fields, std::string(kControllerSide), options.file) << std::flush;
+  if (options.dryRun) {
+    session.Stop();
+    std::cout << "dry run: nothing written" << std::endl;
+    return kExitSuccess;
+  }
+
+  std::vector<std::string> keys;
+  for (const FieldDifference& field : fields) keys.push_back(field.key);
+  const ParameterSet built = WithChosenFields(controller, file, keys);
+  const std::vector<BlockKind> blocks = ChangedBlocks(controller, built);
+  if (blocks.empty()) {
+    session.Stop();
+    std::cout << "nothing to write: the controller holds these fields already" << std::endl;
+    return kExitSuccess;
+  }
+  state.settingsCopy = built.settings;
+  state.calibrationCopy = built.calibration;
+  state.regulationCopy = built.regulation;
+  CheckRestoreSet(state, options.file, options.force);
+  Restore restore(state, link, blocks);
+  try {
+    restore.WriteAll();
+    restore.AwaitReadBacks();
+  } catch (const CommandFailure& failure) {
+    throw CommandFailure(failure.code(), failure.what() + restore.HoldingText());
+  }
+  session.Stop();
+  const std::string differences = restore.Differences();
+  if (!differences.empty()) throw CommandFailure(kExitWrongAnswer, "verify failed: " + differences);
+  std::cout << "wrote and verified " << restore.Names() << " (" << fields.size() << " fields) from "
+            << options.file << std::endl;
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int RunRestore(const Context& context) {
+  if (context.options.dryRun || !context.options.only.empty()) return RestoreChosenFields(context);
   LoadRestoreFile(context.state, context.options.file);
   CheckRestoreSet(context.state, context.options.file, context.options.force);
   Conversation link = context.Talk();
+  // The blocks of the file make one record of the journal, closed once the session has stopped.
+  JournalActionScope record(context.journal, JournalAction::Restore, context.options.file);
   Session session(context.state, context.events);
-  Restore restore(context.state, link);
+  Restore restore(context.state, link,
+                  {BlockKind::Settings, BlockKind::Calibration, BlockKind::Regulation});
   try {
     session.Start();
     restore.WriteAll();
@@ -254,6 +351,57 @@ int RunRestore(const Context& context) {
   std::cout << "wrote and verified settings, calibration and regulation from " << context.options.file
             << std::endl;
   return kExitSuccess;
+}
+
+// Two parameter sets side by side. The controller holds only the blocks: against it, the
+// connection fields of a file are not compared.
+int RunDiff(const Context& context) {
+  const Options& options = context.options;
+  std::optional<ParameterSet> sets[2];
+  for (int i = 0; i < 2; ++i) {
+    if (options.sides[i] != kControllerSide) sets[i] = ReadComparedFile(options.sides[i]);
+  }
+  const bool withController = !sets[0] || !sets[1];
+  if (withController) {
+    Conversation link = context.Talk();
+    Session session(context.state, context.events);
+    try {
+      session.Start();
+      AwaitParameterBlocks(link, "diff");
+    } catch (const CommandFailure& failure) {
+      // Exit code 1 says the sets differ: a wrong answer on the line is a link error here.
+      if (failure.code() != kExitWrongAnswer) throw;
+      throw CommandFailure(kExitNoAnswer, failure.what());
+    }
+    session.Stop();
+    for (std::optional<ParameterSet>& set : sets) {
+      if (!set) set = ParameterSetOf(context.state);
+    }
+  }
+  FieldDifferences differences;
+  for (FieldDifference& field : CompareParameterSets(*sets[0], *sets[1])) {
+    if (!withController || field.home != FieldHome::Connection) differences.push_back(std::move(field));
+  }
+  if (options.json) {
+    Json list = Json::array();
+    for (const FieldDifference& field : differences) {
+      list.push_back({{"key", field.key},
+                      {"page", field.page},
+                      {"group", field.group},
+                      {"label", field.label},
+                      {"unit", field.unit},
+                      {"first", field.first},
+                      {"second", field.second},
+                      {"unitSpecific", field.unitSpecific}});
+    }
+    std::cout << Json{{"first", options.sides[0]}, {"second", options.sides[1]},
+                      {"equal", differences.empty()}, {"differences", list}}
+                     .dump(2)
+              << std::endl;
+  } else {
+    std::cout << DifferencesText(differences, options.sides[0], options.sides[1]) << std::flush;
+  }
+  return differences.empty() ? kExitSuccess : kExitDiffer;
 }
 
 }  // namespace kvn::cli

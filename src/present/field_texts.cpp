@@ -4,9 +4,8 @@
 
 #include "link/commands.h"
 #include "present/format.h"
-#include "present/input_assignment.h"
 #include "present/monitor_text.h"
-#include "present/regulation_fields.h"
+#include "present/param_compare.h"
 
 namespace kvn {
 namespace {
@@ -26,29 +25,9 @@ constexpr WriteSubject kWriteSubjects[] = {
     {CMD_WriteAddress, "Новый адрес", "Новый адрес записан", false},
 };
 
-struct FieldName {
-  std::string_view field;  // as the parameter check names it, a number's brackets left empty
-  const char* label;
-};
-
-constexpr FieldName kSingleFields[] = {
-    {"settings.lossCheck", kLossCheckLabel},  {"settings.lossTime", kLossTimeLabel},
-    {"regulation.controlMode", kControlModeLabel}, {"deviceAddress", kDeviceAddressLabel},
-    {"baudIndex", kBaudRateLabel},            {"pollInterval", kPollIntervalLabel},
-};
-
-// Numbered from 1 on the pages, from 0 in the blocks.
-constexpr FieldName kNumberedFields[] = {
-    {"calibration.channels[].startValue", kStartValueLabel},
-    {"calibration.channels[].startValue+valueSpan", kEndValueLabel},
-    {"calibration.channels[].faultMin", kFaultMinLabel},
-    {"calibration.channels[].faultMax", kFaultMaxLabel},
-    {"regulation.analogRoles[]", kAnalogRoleLabel},
-    {"regulation.outputRoles[]", kOutputRoleLabel},
-};
-
-constexpr std::string_view kInputRoles = "regulation.inputRoles[]";
-constexpr std::string_view kRegulationPrefix = "regulation.";
+// The plausibility check names a calibration end point by how it is made.
+constexpr std::string_view kCheckedEndValue = ".startValue+valueSpan";
+constexpr std::string_view kEndValue = ".endValue";
 
 const WriteSubject* FindSubject(int code) {
   for (const WriteSubject& subject : kWriteSubjects) {
@@ -60,28 +39,12 @@ const WriteSubject* FindSubject(int code) {
 }  // namespace
 
 std::string FieldLabel(const std::string& field) {
-  for (const FieldName& name : kSingleFields) {
-    if (name.field == field) return name.label;
+  std::string key = field;
+  if (key.ends_with(kCheckedEndValue)) {
+    key.replace(key.size() - kCheckedEndValue.size(), std::string::npos, kEndValue);
   }
-  if (field.starts_with(kRegulationPrefix)) {
-    for (const RegulationEdit& edit : RegulationEdits()) {
-      if (field.substr(kRegulationPrefix.size()) == edit.name) return edit.label;
-    }
-  }
-  const std::size_t open = field.find('[');
-  const std::size_t close = field.find(']', open);
-  if (open == std::string::npos || close == std::string::npos || close == open + 1) return field;
-  int index = 0;
-  for (std::size_t i = open + 1; i < close; ++i) {
-    if (field[i] < '0' || field[i] > '9' || index > 1000) return field;
-    index = index * 10 + (field[i] - '0');
-  }
-  const std::string key = field.substr(0, open + 1) + field.substr(close);
-  if (key == kInputRoles) return InputDialogCaption(index);
-  for (const FieldName& name : kNumberedFields) {
-    if (name.field == key) return name.label + std::to_string(index + 1);
-  }
-  return field;
+  const std::string label = LabelOfKey(key);
+  return label.empty() ? field : label;
 }
 
 std::string ChangedFieldTip(const std::string& controllerValue) {

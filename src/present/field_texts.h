@@ -26,6 +26,44 @@ inline constexpr const char* kFaultMinLabel = "MIN (неисправн.): кан
 inline constexpr const char* kFaultMaxLabel = "MAX (неисправн.): канал ";
 inline constexpr const char* kAnalogRoleLabel = "Аналоговый вход ";
 inline constexpr const char* kOutputRoleLabel = "Дискретный выход ";
+inline constexpr const char* kOutputLevelLabel = "Норма выхода ";
+inline constexpr const char* kStartOutputLabel = "При старте: выход ";
+inline constexpr const char* kLossOutputLabel = "При отсутствии связи: выход ";
+inline constexpr const char* kShortCheckLabel = "На короткое: выход ";
+inline constexpr const char* kOpenCheckLabel = "На обрыв: выход ";
+inline constexpr const char* kNormLabel = "Норма ";
+inline constexpr const char* kDacStartLabel = "При старте: значение ЦАП №";
+inline constexpr const char* kStartCodeLabel = "Начальная точка (АЦП): канал ";
+inline constexpr const char* kEndCodeLabel = "Конечная точка (АЦП): канал ";
+inline constexpr const char* kQuartzLabel = "Частота кварца";
+inline constexpr const char* kPortLabel = "COM порт";
+// A byte of the settings block the page does not show, or the part of it the page leaves out,
+// by its offset in the block.
+inline constexpr const char* kUnshownByteLabel = "Байт %d блока (не показан)";
+
+// The pages as the sheet's tabs name them, and their groups as the frames caption them.
+inline constexpr const char* kSettingsPageName = "Выходы/Адрес";
+inline constexpr const char* kRegulationPageName = "Регулирование";
+inline constexpr const char* kCalibrationPageName = "Калибровка";
+inline constexpr const char* kOutputStatesGroup = "Состояние выходов:";
+inline constexpr const char* kOutputMonitorGroup = "Контроль выходов:";
+inline constexpr const char* kDacGroup = "Управление ЦАП:";
+inline constexpr const char* kAddressGroup = "Адрес контроллера / Серийный №";
+inline constexpr const char* kControlModeGroup = "Режим управления:";
+inline constexpr const char* kInputsGroup = "Дискретные входы";
+inline constexpr const char* kAnalogInputsGroup = "Аналоговые входы ( 4-20 mA )";
+inline constexpr const char* kOutputsGroup = "Дискретные выходы";
+inline constexpr const char* kContactorGroup = "Проверка контакторов:";
+inline constexpr const char* kDriveGroup = "Преобразователь частоты (ПЧ):";
+inline constexpr const char* kCalibrationGroup = "Калибровочные константы";
+inline constexpr const char* kQuartzGroup = "Частота кварца";
+// Units the pages write beside their fields.
+inline constexpr const char* kSecondsUnit = "сек";
+inline constexpr const char* kHertzUnit = "Гц";
+inline constexpr const char* kPollIntervalUnit = "*10 мсек";
+// The port dialog: its title and its frame.
+inline constexpr const char* kPortDialogTitle = "COM порт";
+inline constexpr const char* kConverterGroup = "Преобразователь RS232/RS485";
 
 // A field as the parameter check names it ("settings.lossTime", "regulation.analogRoles[1]"), the
 // way the page names it ("Время отсутствия связи", "Аналоговый вход 2"); a name the pages do not

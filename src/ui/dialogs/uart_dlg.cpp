@@ -6,20 +6,21 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "present/field_texts.h"
 #include "ui/main/dialog_units.h"
 
 namespace kvn {
 
 CUartDlg::CUartDlg(const std::vector<PortInfo>& present, int portNumber, int baudIndex, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(QStringLiteral("COM порт"));
+  setWindowTitle(QString::fromUtf8(kPortDialogTitle));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(DialogFont());
   const DialogUnits du;
   setFixedSize(du.size(199, 96));
 
-  auto* frame = new QGroupBox(QStringLiteral("Преобразователь RS232/RS485"), this);
+  auto* frame = new QGroupBox(QString::fromUtf8(kConverterGroup), this);
   frame->setGeometry(du.rect(8, 7, 184, 61));
   auto* portLabel = new QLabel(QStringLiteral("COM порт:"), this);
   portLabel->setGeometry(du.rect(35, 24, 45, 8));

@@ -22,6 +22,9 @@ constexpr MenuItem kFileItems[] = {
     {kMenuSave, "Сохранить"},
     {kMenuSaveAs, "Сохранить как..."},
     {kSeparator, nullptr},
+    {kMenuCompareFile, "Сравнить с файлом..."},
+    {kMenuCompareFiles, "Сравнить два файла..."},
+    {kSeparator, nullptr},
     {kMenuLogCsv, "Записывать в CSV..."},
     {kSeparator, nullptr},
     {kMenuExit, "В&ыход\tAlt+F4"},
@@ -61,6 +64,8 @@ constexpr MenuItem kInterfaceItems[] = {
 constexpr MenuItem kHelpItems[] = {
     {kMenuAbout, "О программе kvn5412ds..."},
     {kMenuManual, "Руководство по эксплуатации...\tF1 "},
+    {kSeparator, nullptr},
+    {kMenuJournal, "Журнал записей"},
 };
 
 constexpr Popup kPopups[] = {

@@ -32,6 +32,9 @@ enum MenuCommand : int {
   kMenuMonitor = 32805,
   kMenuTrends = 32806,
   kMenuLogCsv = 32807,
+  kMenuCompareFile = 32810,
+  kMenuCompareFiles = 32811,
+  kMenuJournal = 32820,
 };
 
 class MainMenu {

@@ -14,7 +14,11 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "app/controller_journal.h"
+#include "app/journal_file.h"
+#include "hexload/load_journal.h"
 #include "link/commands.h"
 #include "present/alarm_text.h"
 #include "present/channel_rows.h"
@@ -22,6 +26,7 @@
 #include "present/load_texts.h"
 #include "present/port_choice.h"
 #include "present/field_texts.h"
+#include "present/journal_text.h"
 #include "present/port_failure.h"
 #include "present/status_rows.h"
 #include "present/version_text.h"
@@ -29,7 +34,9 @@
 #include "ui/dialogs/search_dlg.h"
 #include "ui/dialogs/uart_dlg.h"
 #include "ui/main/about_dlg.h"
+#include "ui/main/compare_commands.h"
 #include "ui/main/count_label.h"
+#include "ui/main/journal_dlg.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/report_list.h"
@@ -90,11 +97,9 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   BuildControls();
   PlaceSheet();
   writes_ = std::make_unique<WriteReports>(*sheet_, state_, messages_, *writeStatus_);
-  // A flash transfer holds the link: a restart would lose it and a search could place nothing.
-  connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, [this](bool running) {
-    menu_->action(kMenuPort)->setEnabled(!running);
-    menu_->action(kMenuSearch)->setEnabled(!running);
-  });
+  compare_ = new CompareCommands(*this, state_, messages_);
+  StartJournal("kvn5412ds");
+  connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, &CPMXDlg::OnLoadRunning);
   connect(this, &CPMXDlg::resultHandled, sheet_->loadPage(), &CLoadPage::MainResultHandled);
   InitStatusList();
   InitChannelList();
@@ -118,8 +123,35 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
 }
 
 CPMXDlg::~CPMXDlg() {
+  // A load the stop ends and the writes still waiting for their read-back are recorded now; the
+  // window that goes says nothing more.
+  journalFailureShown_ = true;
   StopLinkEngine();
   state_.mainWnd.set(nullptr);
+  journal_.reset();
+}
+
+void CPMXDlg::StartJournal(const char* program) {
+  journal_ = std::make_unique<ControllerJournal>(
+      state_, program, std::string(), DefaultJournalPath(),
+      [this](const std::string& path, const std::error_code& error) {
+        if (std::exchange(journalFailureShown_, true)) return;
+        messages_.showMessage(JournalWriteFailedText(path, error.message()));
+      });
+}
+
+// A flash transfer holds the link: a restart would lose it and a search could place nothing. The
+// load, however it ends, is one record of the journal.
+void CPMXDlg::OnLoadRunning(bool running) {
+  menu_->action(kMenuPort)->setEnabled(!running);
+  menu_->action(kMenuSearch)->setEnabled(!running);
+  const FlashLoader& loader = sheet_->loadPage()->loader();
+  if (running) {
+    journal_->BeginAction(JournalAction::FlashLoad, loader.path());
+  } else {
+    LoadVerdict verdict = LoadJournalVerdict(loader.completed(), loader.lastStop());
+    journal_->EndAction(verdict.outcome, std::move(verdict.reason));
+  }
 }
 
 // --- dialog 102 ---
@@ -328,6 +360,8 @@ void CPMXDlg::OnCommand(int command) {
       ShowParameterFile();
       break;
     case kMenuSave: files_.Save(); break;
+    case kMenuCompareFile: compare_->CompareWithFile(); break;
+    case kMenuCompareFiles: compare_->CompareTwoFiles(); break;
     case kMenuSaveAs:
       files_.SaveAs();
       ShowParameterFile();
@@ -335,6 +369,7 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuExit: close(); break;
     case kMenuAbout: ShowAbout(); break;
     case kMenuManual: files_.OpenManual(); break;
+    case kMenuJournal: OpenJournal(); break;
     case kMenuTrends: trends_->ShowTrends(); break;
     case kMenuLogCsv: trends_->ToggleLogByUser(); break;
     default: break;
@@ -359,12 +394,25 @@ void CPMXDlg::OpenMonitor() {
   monitor_->activateWindow();
 }
 
+void CPMXDlg::OpenJournal() {
+  if (journalDialog_ == nullptr) {
+    journalDialog_ = new CJournalDlg(journal_->path(), this);
+  } else {
+    journalDialog_->Reload();
+  }
+  journalDialog_->show();
+  journalDialog_->raise();
+  journalDialog_->activateWindow();
+}
+
 void CPMXDlg::ShowParameterFile() {
   setWindowTitle(QString::fromUtf8(WindowTitle(state_.paramFilePath, simulated_)));
 }
 
 void CPMXDlg::MarkSimulated() {
   simulated_ = true;
+  // Changes made to the simulated controller say so in the journal.
+  StartJournal("kvn5412ds --simulate");
   ShowParameterFile();
 }
 
@@ -382,6 +430,7 @@ void CPMXDlg::ChoosePort() {
   state_.portNumber = choice.port;
   state_.baudIndex = choice.baudIndex;
   StopLinkEngine();
+  journal_->LinkStopped();
   if (!StartLinkEngine()) messages_.showMessage(kThreadFailedText);
 }
 
@@ -393,6 +442,7 @@ void CPMXDlg::SearchDevice() {
 // The outputs/address page shows the address now in use, and every block is read afresh from the
 // device there.
 void CPMXDlg::TakeFoundAddress() {
+  journal_->LinkStopped();  // the address may lead to another controller
   sheet_->settingsPage()->RefreshAddress();
   state_.ClearReadFlags();
 }
@@ -423,6 +473,8 @@ void CPMXDlg::OnLinkResult(int code, int flag) {
     CountReply();
     ShowFailureReason({});
   }
+  // The journal first: a failed write's message holds the event loop while it is shown.
+  journal_->OnResult(code, flag);
   writes_->OnResult(code, flag);
   if (reaction.countLinkError) {
     CountLinkError();

@@ -25,7 +25,10 @@ class QScrollArea;
 
 namespace kvn {
 
+class CJournalDlg;
 class CPMXSheet;
+class CompareCommands;
+class ControllerJournal;
 class MainMenu;
 class MonitorWindow;
 class ReportList;
@@ -56,6 +59,11 @@ class CPMXDlg : public QDialog {
   // window lives, shown or not.
   void OpenMonitor();
   MonitorWindow* monitor() const { return monitor_; }
+  // "Журнал записей", made at its first showing and read afresh at every showing.
+  void OpenJournal();
+  CJournalDlg* journalDialog() const { return journalDialog_; }
+  // File → "Сравнить с файлом..." and "Сравнить два файла...".
+  CompareCommands* compare() const { return compare_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -96,6 +104,10 @@ class CPMXDlg : public QDialog {
   void ChoosePort();
   void SearchDevice();
   void TakeFoundAddress();
+  // Every change this window makes to the controller goes into the journal; a journal that cannot
+  // be written is said once and never stops a write.
+  void StartJournal(const char* program);
+  void OnLoadRunning(bool running);
 
   void OnLinkResult(int code, int flag);
   void DoResultWork(ResultWork work);
@@ -125,6 +137,7 @@ class CPMXDlg : public QDialog {
   TrendRecorder* trends_ = nullptr;
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
+  CompareCommands* compare_ = nullptr;  // a child of the window
   CPMXSheet* sheet_ = nullptr;
   QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;
@@ -139,6 +152,9 @@ class CPMXDlg : public QDialog {
   QLabel* failureReason_ = nullptr;  // why the last exchange failed, until the next good one
   QLabel* writeStatus_ = nullptr;
   std::unique_ptr<WriteReports> writes_;
+  std::unique_ptr<ControllerJournal> journal_;
+  bool journalFailureShown_ = false;
+  CJournalDlg* journalDialog_ = nullptr;
   QFrame* divider_ = nullptr;
   QFrame* pollDivider_ = nullptr;
 

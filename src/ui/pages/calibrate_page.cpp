@@ -31,7 +31,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const DialogUnits& units,
                                QWidget* parent)
     : CParameterPage(state, messages, units, "calibratePage", parent) {
-  AddGroup("Калибровочные константы", {7, 7, 432, 258});
+  AddGroup(kCalibrationGroup, {7, 7, 432, 258});
   for (const Column& column : kColumns) {
     AddLabel("№", {column.number, 30, 10, 8});
     AddLabel("4 - 20 mA", {column.label, 30, 60, 8});
@@ -53,12 +53,12 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
             [this] { AskToCalibrate(CalibrationPoint::Start); });
   AddButton("calibrateEndButton", "Кон. точка", {289, 271, 58, 14},
             [this] { AskToCalibrate(CalibrationPoint::End); });
-  AddGroup("Частота кварца", {7, 296, 432, 31});
+  AddGroup(kQuartzGroup, {7, 296, 432, 31});
   quartz_ = AddEdit("quartzEdit", {178, 308, 70, 12});
-  TrackEdit(quartz_, "Частота кварца", CMD_WriteCalibrate, [this](const std::string& text) {
+  TrackEdit(quartz_, kQuartzLabel, CMD_WriteCalibrate, [this](const std::string& text) {
     return CommitQuartz(this->state().calibrationCopy, text);
   });
-  AddLabel("Гц", {252, 310, 16, 8});
+  AddLabel(kHertzUnit, {252, 310, 16, 8});
 
   SetContextMenu({
       {"Прочитать калибровочные константы", [this] { ReadCalibration(); }},

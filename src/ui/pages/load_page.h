@@ -28,6 +28,7 @@ class CLoadPage : public QWidget, private FlashObserver {
   // Reads the file Browse has chosen; a rejected file is forgotten with its message.
   void ChooseFile(const QString& path);
   bool transferRunning() const { return loader_.running(); }
+  const FlashLoader& loader() const { return loader_; }
   // The transfer ends with the result of the command on the line; nothing more is placed.
   void StopAfterCommandInProgress() { loader_.RequestStop(); }
   // The engine has stopped: no result of a transfer under way will come.

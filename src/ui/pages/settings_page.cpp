@@ -59,7 +59,7 @@ CSettingsPage::CSettingsPage(LinkState& state, MessageSink& messages, const Dial
 // --- template 106 ---
 
 void CSettingsPage::BuildOutputStates() {
-  AddGroup("Состояние выходов:", {7, 7, 221, 152});
+  AddGroup(kOutputStatesGroup, {7, 7, 221, 152});
   AddGroup("При старте:", {16, 17, 203, 44});
   AddGroup("При отсутствии связи:", {16, 65, 203, 44});
   for (int k = 0; k < kSettingsOutputs; ++k) {
@@ -67,11 +67,11 @@ void CSettingsPage::BuildOutputStates() {
     AddLabel(std::to_string(k + 1).c_str(), {x, 29, 18, 8}, Qt::AlignHCenter);
     startOutputs_[k] = AddStateButton(Numbered("startButton", k + 1).c_str(), 2, {x, 41, 18, 12},
                                       [this, k] { OnStartOutput(k); });
-    TrackButton(startOutputs_[k], Numbered("При старте: выход ", k + 1), [this, k] { OnStartOutput(k); });
+    TrackButton(startOutputs_[k], Numbered(kStartOutputLabel, k + 1), [this, k] { OnStartOutput(k); });
     AddLabel(std::to_string(k + 1).c_str(), {x, 77, 18, 8}, Qt::AlignHCenter);
     lossOutputs_[k] = AddStateButton(Numbered("lossButton", k + 1).c_str(), 3, {x, 89, 18, 12},
                                      [this, k] { OnLossOutput(k); });
-    TrackButton(lossOutputs_[k], Numbered("При отсутствии связи: выход ", k + 1),
+    TrackButton(lossOutputs_[k], Numbered(kLossOutputLabel, k + 1),
                 [this, k] { OnLossOutput(k); });
   }
   lossCheck_ = AddCheckBox("lossCheck", " Проверять отсутствие связи", {16, 116, 120, 12},
@@ -81,11 +81,11 @@ void CSettingsPage::BuildOutputStates() {
   lossTime_ = AddEdit("lossTimeEdit", {106, 134, 31, 12}, EditStyle::Centred);
   TrackEdit(lossTime_, kLossTimeLabel, CMD_WriteSettings,
             [this](const std::string& text) { return CommitLossTime(state().settingsCopy, text); });
-  AddLabel("сек", {141, 136, 20, 8});
+  AddLabel(kSecondsUnit, {141, 136, 20, 8});
 }
 
 void CSettingsPage::BuildMonitoring() {
-  AddGroup("Контроль выходов:", {237, 7, 199, 150});
+  AddGroup(kOutputMonitorGroup, {237, 7, 199, 150});
   AddLabel("На короткое", {270, 22, 46, 8}, Qt::AlignHCenter);
   AddLabel("На обрыв", {330, 22, 40, 8}, Qt::AlignHCenter);
   AddLabel("Норма", {382, 22, 40, 8}, Qt::AlignHCenter);
@@ -100,11 +100,11 @@ void CSettingsPage::BuildMonitoring() {
       SetOpenCheck(state().settingsCopy, k, openChecks_[k]->isChecked());
     };
     shortChecks_[k] = AddCheckBox(Numbered("shortCheck", k + 1).c_str(), "", {286, y, 14, 12}, onShort);
-    TrackBox(shortChecks_[k], Numbered("На короткое: выход ", k + 1), onShort);
+    TrackBox(shortChecks_[k], Numbered(kShortCheckLabel, k + 1), onShort);
     openChecks_[k] = AddCheckBox(Numbered("openCheck", k + 1).c_str(), "", {343, y, 14, 12}, onOpen);
-    TrackBox(openChecks_[k], Numbered("На обрыв: выход ", k + 1), onOpen);
+    TrackBox(openChecks_[k], Numbered(kOpenCheckLabel, k + 1), onOpen);
     norms_[k] = AddPassiveEdit(Numbered("normEdit", k + 1).c_str(), {382, y, 40, 12});
-    TrackEdit(norms_[k], Numbered("Норма ", k + 1).c_str(), CMD_WriteSettings,
+    TrackEdit(norms_[k], Numbered(kNormLabel, k + 1).c_str(), CMD_WriteSettings,
               [this, k](const std::string& text) { return CommitNorm(state().settingsCopy, k, text); });
   }
 }
@@ -128,14 +128,14 @@ void CSettingsPage::BuildOutputControl() {
 }
 
 void CSettingsPage::BuildDacControl() {
-  AddGroup("Управление ЦАП:", {7, 238, 289, 68});
+  AddGroup(kDacGroup, {7, 238, 289, 68});
   AddGroup("При старте:", {94, 247, 62, 51});
   AddGroup("Текущее:", {162, 247, 124, 51});
   for (int dac = 0; dac < 2; ++dac) {
     const int y = dac == 0 ? 259 : 278;
     AddLabel(dac == 0 ? "Значение ЦАП №1:" : "Значение ЦАП №2:", {16, y + 2, 76, 8});
     dacStarts_[dac] = AddEdit(Numbered("dacStartEdit", dac + 1).c_str(), {106, y, 40, 12});
-    TrackEdit(dacStarts_[dac], Numbered("При старте: значение ЦАП №", dac + 1).c_str(),
+    TrackEdit(dacStarts_[dac], Numbered(kDacStartLabel, dac + 1).c_str(),
               CMD_WriteSettings, [this, dac](const std::string& text) {
                 return CommitDacStart(state().settingsCopy, dac, text);
               });
@@ -159,7 +159,7 @@ void CSettingsPage::BuildDriveControl() {
 }
 
 void CSettingsPage::BuildAddress() {
-  AddGroup("Адрес контроллера / Серийный №", {7, 311, 289, 82});
+  AddGroup(kAddressGroup, {7, 311, 289, 82});
   AddLabel("Текущий адрес:", {16, 326, 62, 8});
   currentAddress_ = AddEdit("currentAddressEdit", {81, 324, 30, 12}, EditStyle::ReadOnly);
   AddLabel("Новый адрес:", {16, 344, 62, 8});
@@ -182,7 +182,7 @@ void CSettingsPage::BuildAddress() {
     if (taken.accepted) state().SetPollInterval(static_cast<int>(ticks));
     return taken;
   });
-  AddLabel("*10 мсек", {121, 377, 36, 8});
+  AddLabel(kPollIntervalUnit, {121, 377, 36, 8});
   AddLabel("Серийный №:", {140, 344, 44, 8});
   AddLabel("Год", {186, 331, 30, 8}, Qt::AlignHCenter);
   AddLabel("Месяц", {219, 331, 30, 8}, Qt::AlignHCenter);

@@ -338,5 +338,32 @@ TEST_F(ParamFileTest, QuietReadAndSaveGiveTheReason) {
   EXPECT_TRUE(messages.texts.empty());
 }
 
+// A set read for comparing carries what the window would load, and a file of another length is
+// refused with the window's file error before anything is compared.
+TEST_F(ParamFileTest, SetForComparingIsReadWholeOrRefusedWithTheFileError) {
+  const std::string path = dir / "set.sav";
+  SaveDistinct(path);
+  LinkState loaded;
+  loaded.paramFilePath = path;
+  ASSERT_TRUE(LoadParameters(loaded, messages));
+  ParameterSet set;
+  ASSERT_EQ(ReadParameterFile(path, set).fault, FileFault::None);
+  const ParameterSet expected = ParameterSetOf(loaded);
+  EXPECT_TRUE(CompareParameterSets(expected, set).empty());
+  EXPECT_EQ(set.pollInterval, -5);
+  EXPECT_TRUE(SameBytes(set.calibration, loaded.calibrationCopy));
+
+  for (const std::size_t length : {kParamFileSize - 1, kParamFileSize + 1}) {
+    const std::string odd = dir / ("odd" + std::to_string(length) + ".sav");
+    WriteBytes(odd, std::vector<std::uint8_t>(length, 0x5A));
+    ParameterSet untouched = expected;
+    const FileOutcome outcome = ReadParameterFile(odd, untouched);
+    EXPECT_EQ(outcome.fault, FileFault::WrongLength);
+    EXPECT_EQ(FileFaultText(outcome.fault, odd), "Ошибка! Некорректная длина файла: " + odd);
+    EXPECT_TRUE(CompareParameterSets(expected, untouched).empty());
+  }
+  EXPECT_EQ(FileFaultText(FileFault::Missing, dir / "none.sav"), "Ошибка при чтении файла: " + (dir / "none.sav"));
+}
+
 }  // namespace
 }  // namespace kvn

@@ -58,6 +58,15 @@ TEST(Options, EachCommandTakesItsArgumentAndOptions) {
   EXPECT_EQ(restore.command, Command::Restore);
   EXPECT_FALSE(restore.force);
   EXPECT_TRUE(Accepted({"restore", "--force", "station7.sav"}).force);
+  const Options chosen = Accepted({"restore", "s.sav", "--only", "settings.lossTime", "Калибровка", "--dry-run"});
+  EXPECT_EQ(chosen.file, "s.sav");
+  EXPECT_EQ(chosen.only, (std::vector<std::string>{"settings.lossTime", "Калибровка"}));
+  EXPECT_TRUE(chosen.dryRun);
+  EXPECT_EQ(Accepted({"restore", "--only", "a", "--only", "b", "s.sav"}).only, (std::vector<std::string>{"a", "b"}));
+  const Options diff = Accepted({"diff", "controller", "b.sav", "--json"});
+  EXPECT_EQ(diff.command, Command::Diff);
+  EXPECT_EQ(diff.sides, (std::vector<std::string>{"controller", "b.sav"}));
+  EXPECT_TRUE(diff.json);
 
   EXPECT_TRUE(Accepted({"monitor", "--json"}).json);
   EXPECT_EQ(Accepted({"stats", "--seconds", "2.5"}).statsSeconds, 2.5);
@@ -132,6 +141,13 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"log", "a.csv", "--interval", "2.5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
       {{"log", "a.csv", "--interval", "600001"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
       {{"log", "a.csv", "--duration", "1,5"}, "--duration needs a number of seconds, 0 or more"},
+      {{"diff", "a.sav"}, "diff takes two arguments"},
+      {{"diff", "a.sav", "b.sav", "c.sav"}, "diff takes two arguments"},
+      {{"diff"}, "diff takes two arguments"},
+      {{"diff", "controller", "controller"}, "diff compares the controller with a file, or two files"},
+      {{"diff", "a.sav", "b.sav", "--only", "x"}, "diff does not take --only"},
+      {{"backup", "a.sav", "--dry-run"}, "backup does not take --dry-run"},
+      {{"restore", "a.sav", "--only", ""}, "--only needs a page, group or field"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
