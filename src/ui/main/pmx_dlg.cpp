@@ -19,6 +19,7 @@
 #include "present/alarm_text.h"
 #include "present/channel_rows.h"
 #include "present/input_rows.h"
+#include "present/page_titles.h"
 #include "present/load_texts.h"
 #include "present/port_choice.h"
 #include "present/field_texts.h"
@@ -172,7 +173,7 @@ void CPMXDlg::BuildControls() {
 }
 
 void CPMXDlg::BuildOutputIndicators() {
-  auto* group = new QGroupBox(QStringLiteral("Значение выходов:"), client_);
+  auto* group = new QGroupBox(QString::fromUtf8(kOutputValuesGroup), client_);
   group->setGeometry(du_.rect(7, 139, 220, 40));
   for (int i = 0; i < kOutputCount; ++i) {
     const QByteArray number = QByteArray::number(i + 1);

@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "present/field_texts.h"
+#include "present/page_titles.h"
 
 namespace kvn {
 namespace {
@@ -31,12 +32,12 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const DialogUnits& units,
                                QWidget* parent)
     : CParameterPage(state, messages, units, "calibratePage", parent) {
-  AddGroup("Калибровочные константы", {7, 7, 432, 258});
+  AddGroup(kCalibrationGroup, {7, 7, 432, 258});
   for (const Column& column : kColumns) {
     AddLabel("№", {column.number, 30, 10, 8});
     AddLabel("4 - 20 mA", {column.label, 30, 60, 8});
-    AddLabel("Физ. значение", {column.edit - 6, 30, 54, 8}, Qt::AlignHCenter);
-    AddLabel("АЦП (HEX)", {column.code - 4, 30, 40, 8}, Qt::AlignHCenter);
+    AddLabel(kPhysicalValueHead, {column.edit - 6, 30, 54, 8}, Qt::AlignHCenter);
+    AddLabel(kAdcCodeHead, {column.code - 4, 30, 40, 8}, Qt::AlignHCenter);
   }
   AddLine({228, 20, 1, 240});
   for (int r = 0; r < kCalibrationChannels; ++r) BuildChannel(r);
@@ -53,7 +54,7 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
             [this] { AskToCalibrate(CalibrationPoint::Start); });
   AddButton("calibrateEndButton", "Кон. точка", {289, 271, 58, 14},
             [this] { AskToCalibrate(CalibrationPoint::End); });
-  AddGroup("Частота кварца", {7, 296, 432, 31});
+  AddGroup(kQuartzGroup, {7, 296, 432, 31});
   quartz_ = AddEdit("quartzEdit", {178, 308, 70, 12});
   TrackEdit(quartz_, "Частота кварца", CMD_WriteCalibrate, [this](const std::string& text) {
     return CommitQuartz(this->state().calibrationCopy, text);

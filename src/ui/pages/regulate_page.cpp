@@ -5,6 +5,7 @@
 
 #include "link/commands.h"
 #include "present/field_texts.h"
+#include "present/page_titles.h"
 #include "present/roles.h"
 #include "ui/pages/list_dins.h"
 #include "ui/pages/page_controls.h"
@@ -55,26 +56,26 @@ CRegulatePage::CRegulatePage(LinkState& state, MessageSink& messages, const Dial
 }
 
 void CRegulatePage::BuildLabels() {
-  AddGroup("Режим управления:", {6, 4, 151, 38});
+  AddGroup(kControlModeGroup, {6, 4, 151, 38});
   AddLabel("* - обязательные параметры", {8, 50, 120, 8});
-  AddLabel("Дискретные входы", {6, 80, 80, 8});
-  AddGroup("Аналоговые входы ( 4-20 mA )", {253, 93, 186, 131});
-  AddLabel("Назначение входа", {304, 105, 100, 8});
-  AddGroup("Дискретные выходы", {252, 227, 187, 136});
-  AddLabel("Назначение выхода", {312, 240, 100, 8});
+  AddLabel(kDiscreteInputsGroup, {6, 80, 80, 8});
+  AddGroup(kAnalogInputsGroup, {253, 93, 186, 131});
+  AddLabel(kAnalogRoleHead, {304, 105, 100, 8});
+  AddGroup(kDiscreteOutputsGroup, {252, 227, 187, 136});
+  AddLabel(kOutputRoleHead, {312, 240, 100, 8});
   for (int i = 0; i < kAnalogChannelCount; ++i) {
     AddLabel(std::to_string(i + 1).c_str(), {259, kAnalogRowTops[i] + 2, 10, 8});
   }
   for (int i = 0; i < kOutputCount; ++i) {
     AddLabel(std::to_string(i + 1).c_str(), {259, kOutputRowTops[i] + 2, 10, 8});
   }
-  AddGroup("Проверка контакторов:", {6, 249, 239, 77});
+  AddGroup(kContactorGroup, {6, 249, 239, 77});
   AddLabel("Min", {88, 259, 42, 8}, Qt::AlignHCenter);
   AddLabel("Max", {142, 259, 42, 8}, Qt::AlignHCenter);
   AddLabel("КМ1 включен: >", {18, 276, 66, 8});
   AddLabel("КМ2 включен: >", {18, 292, 66, 8});
   AddLabel("КМ3 включен: >", {18, 308, 66, 8});
-  AddGroup("Преобразователь частоты (ПЧ):", {6, 329, 239, 65});
+  AddGroup(kDriveGroup, {6, 329, 239, 65});
   AddLabel("Время между перезапуском:", {14, 345, 102, 8});
   AddLabel("Время \"СТАРТ\" / \"СТОП\":", {14, 360, 102, 8});
   AddLabel("Частота \"СТАРТ\" / \"СТОП\":", {14, 375, 102, 8});
