@@ -16,7 +16,7 @@ struct Context {
   const Options& options;
   LinkState& state;
   EventQueue& events;
-  ExchangeFeed* feed = nullptr;  // set for --trace, monitor and stats
+  ExchangeFeed* feed = nullptr;  // set for --trace, monitor, stats and report
 
   RunLimits Limits() const { return RunLimits{TimeLimit(options), kFailuresInARow, false}; }
   Conversation Talk(const RunLimits& limits) const {
@@ -36,5 +36,6 @@ int RunResetAlarms(const Context& context);
 int RunMonitor(const Context& context);
 int RunStats(const Context& context);
 int RunLog(const Context& context);
+int RunReport(const Context& context);
 
 }  // namespace kvn::cli

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_forms.h"
+
 namespace kvn::cli {
 
-enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log };
+enum class Command { Status, Read, Backup, Restore, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log, Report };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
 
@@ -23,7 +25,7 @@ struct Options {
   std::optional<double> timeoutSeconds;  // --timeout as given; 0 turns the limit off
   Command command = Command::Status;
   BlockChoice block = BlockChoice::Settings;  // read
-  std::string file;                           // backup, restore, flash, log
+  std::string file;                           // backup, restore, flash, log, report
   std::optional<std::uint8_t> from;           // search
   int fromPage = 0;                           // flash: the image page writing starts at
   bool json = false;
@@ -33,6 +35,8 @@ struct Options {
   std::string trace;  // a capture file of every exchange the run performs; empty: none
   std::optional<int> intervalMs;          // log: the pause between status reads
   std::optional<double> durationSeconds;  // log: how long to log; none: until Ctrl+C
+  ReportFormat reportFormat = ReportFormat::Html;  // report: --format, else by the file's extension
+  std::string note;                                // report: the free text of its header
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

@@ -39,8 +39,10 @@ const char* YesNo(bool on) { return on ? "да" : "нет"; }
 
 ReportRow Row(std::initializer_list<ReportCell> cells) { return ReportRow{cells}; }
 
-// A labelled value with its unit.
+// A labelled value with its unit. The label's colon, which stands before a field on the page, is
+// left out in a table cell.
 ReportRow Field(std::string label, ReportCell value, std::string unit = {}) {
+  if (label.ends_with(':')) label.pop_back();
   return Row({TextCell(std::move(label)), std::move(value), TextCell(std::move(unit))});
 }
 
@@ -56,7 +58,12 @@ ReportGroup ListGroup(const char* section, const char* title, std::span<const Li
   for (const ListColumn& column : columns) group.columns.emplace_back(column.head);
   for (const ListRow& row : rows) {
     ReportRow reportRow;
-    for (const std::string& cell : row.cells) reportRow.cells.push_back(ShownCell(cell));
+    // The first cell names the row ("7" of a reset bit without a description is no value).
+    for (const std::string& cell : row.cells) {
+      ReportCell shown = ShownCell(cell);
+      if (reportRow.cells.empty()) shown.number = false;
+      reportRow.cells.push_back(std::move(shown));
+    }
     group.rows.push_back(std::move(reportRow));
   }
   return group;
@@ -213,7 +220,7 @@ void AddLiveState(Report& report, const ReportSources& sources) {
 }
 
 void AddStatistics(Report& report, const std::optional<ReportStatistics>& statistics) {
-  ReportGroup group{kStatisticsTitle, kStatisticsTitle, {}, {}, {}};
+  ReportGroup group{kStatisticsTitle, "Обмен за сеанс", {}, {}, {}};
   for (const char* title : StatisticsColumnTitles()) group.columns.emplace_back(title);
   if (!statistics) {
     group.note = "Обмен этого сеанса не подсчитывался";
@@ -236,7 +243,8 @@ void AddStatistics(Report& report, const std::optional<ReportStatistics>& statis
 void NoteNotRead(Report& report, const ReportSources& sources, BlockKind kind) {
   const auto reason = sources.whyNotRead.find(kind);
   report.notRead.push_back(std::string(ReportBlockName(kind)) + ": " +
-                           (reason == sources.whyNotRead.end() ? std::string("не прочитан") : reason->second));
+                           (reason == sources.whyNotRead.end() || reason->second.empty() ? std::string("не прочитан")
+                                                                                         : reason->second));
 }
 
 // A section whose block is missing: one group that says so.

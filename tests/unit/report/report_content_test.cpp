@@ -150,7 +150,7 @@ TEST(ReportContent, StatisticsPerCommandAndInTotal) {
   sources.statistics = ReportStatistics{status, {{CMD_ReadStatus, status}}};
   const Report report = BuildReport(sources);
   const ReportGroup& statistics = report.groups.back();
-  EXPECT_EQ(statistics.title, "Статистика обмена");
+  EXPECT_EQ(statistics.section, "Статистика обмена");
   ASSERT_EQ(statistics.rows.size(), 2U);
   EXPECT_EQ(statistics.rows[0].cells.at(0).text, "CMD_ReadStatus");
   EXPECT_EQ(statistics.rows[1].cells.at(0).text, "Всего");

@@ -1,0 +1,10 @@
+#include "kvnctl/report_pdf_file.h"
+
+namespace kvn::cli {
+
+std::string WriteReportPdfFile(const Report&, const std::string&) {
+  return "this kvnctl is built without Qt, which draws the PDF: write the report as .html and print "
+         "that, or use the Linux kvnctl or the window";
+}
+
+}  // namespace kvn::cli
