@@ -131,6 +131,10 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"log", "a.csv", "--interval", "2.5"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
       {{"log", "a.csv", "--interval", "600001"}, "--interval needs a whole number of milliseconds, 0 to 600000"},
       {{"log", "a.csv", "--duration", "1,5"}, "--duration needs a number of seconds, 0 or more"},
+      {{"report"}, "report takes one argument"},
+      {{"report", "station.txt"}, "report station.txt: no --format and no .html, .md, .json or .pdf extension"},
+      {{"report", "station.html", "--format", "docx"}, "--format needs html, md, json or pdf"},
+      {{"status", "--note", "x"}, "status does not take --note"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -193,6 +197,25 @@ TEST(Options, LogTakesItsFileTheFormatThePauseAndTheDuration) {
   EXPECT_FALSE(plain.json);
   EXPECT_EQ(plain.intervalMs, std::nullopt);
   EXPECT_EQ(plain.durationSeconds, std::nullopt);
+}
+
+TEST(Options, ReportTakesItsFormatFromTheOptionOrTheExtension) {
+  const std::pair<std::vector<std::string_view>, ReportFormat> cases[] = {
+      {{"report", "station.PDF"}, ReportFormat::Pdf},
+      {{"report", "station.htm"}, ReportFormat::Html},
+      {{"report", "station.md"}, ReportFormat::Markdown},
+      {{"report", "station.json"}, ReportFormat::Json},
+      {{"report", "station.txt", "--format", "md"}, ReportFormat::Markdown},
+      {{"report", "station.pdf", "--format", "html"}, ReportFormat::Html},
+  };
+  for (const auto& [arguments, format] : cases) {
+    const Options report = Accepted(arguments);
+    EXPECT_EQ(report.command, Command::Report);
+    EXPECT_EQ(report.reportFormat, format) << arguments[1];
+  }
+  const Options noted = Accepted({"report", "r.pdf", "--note", "Насосная №3, Иванов"});
+  EXPECT_EQ(noted.file, "r.pdf");
+  EXPECT_EQ(noted.note, "Насосная №3, Иванов");
 }
 
 }  // namespace
