@@ -293,6 +293,7 @@ Report BuildReport(const ReportSources& sources) {
       {"Серийный №", serial},
   };
   if (!sources.freeText.empty()) report.header.push_back({"Объект, исполнитель", sources.freeText});
+  if (!sources.remark.empty()) report.header.push_back({"Примечание", sources.remark});
   report.identity = "KVN5412-27ds, ПО " + firmware + ", серийный № " + serial + ", адрес " + address;
 
   if (!sources.version) NoteNotRead(report, sources, BlockKind::Version);

@@ -31,6 +31,7 @@ struct ReportSources {
   std::uint8_t address = 0x70;
   int pollInterval = 25;  // ticks of 10 ms
   std::string freeText;   // object, engineer: as typed, may span lines
+  std::string remark;     // a note of the tool's own for the header, such as unwritten changes
   std::optional<VersionBlock> version;
   std::optional<SettingsBlock> settings;
   std::optional<RegulationBlock> regulation;

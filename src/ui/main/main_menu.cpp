@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "report/report_texts.h"
+
 namespace kvn {
 namespace {
 
@@ -23,6 +25,8 @@ constexpr MenuItem kFileItems[] = {
     {kMenuSaveAs, "Сохранить как..."},
     {kSeparator, nullptr},
     {kMenuLogCsv, "Записывать в CSV..."},
+    {kMenuReport, kReportMenuText},
+    {kMenuPrint, kPrintMenuText},
     {kSeparator, nullptr},
     {kMenuExit, "В&ыход\tAlt+F4"},
 };

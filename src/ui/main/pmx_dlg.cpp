@@ -33,6 +33,7 @@
 #include "ui/main/count_label.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
+#include "ui/main/report_commands.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
 #include "ui/main/window_growth.h"
@@ -95,8 +96,16 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, [this](bool running) {
     menu_->action(kMenuPort)->setEnabled(!running);
     menu_->action(kMenuSearch)->setEnabled(!running);
+    // The report reads every block again, which a transfer must not meet.
+    menu_->action(kMenuReport)->setEnabled(!running);
+    menu_->action(kMenuPrint)->setEnabled(!running);
   });
   connect(this, &CPMXDlg::resultHandled, sheet_->loadPage(), &CLoadPage::MainResultHandled);
+  reports_ = new ReportCommands(this, state_, messages_, *sheet_, [this]() -> const LinkStatistics* {
+    return monitor_ != nullptr ? &monitor_->statistics() : nullptr;
+  });
+  connect(this, &CPMXDlg::resultHandled, reports_, &ReportCommands::OnResult);
+  connect(reports_, &ReportCommands::finished, writeStatus_, &QLabel::setText);
   InitStatusList();
   InitChannelList();
   InitInputList();
@@ -338,6 +347,8 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuManual: files_.OpenManual(); break;
     case kMenuTrends: trends_->ShowTrends(); break;
     case kMenuLogCsv: trends_->ToggleLogByUser(); break;
+    case kMenuReport: reports_->WritePdfByUser(); break;
+    case kMenuPrint: reports_->PrintByUser(); break;
     default: break;
   }
 }

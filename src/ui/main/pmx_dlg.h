@@ -28,6 +28,7 @@ namespace kvn {
 class CPMXSheet;
 class MainMenu;
 class MonitorWindow;
+class ReportCommands;
 class ReportList;
 class TrendRecorder;
 class WriteReports;
@@ -56,6 +57,8 @@ class CPMXDlg : public QDialog {
   // window lives, shown or not.
   void OpenMonitor();
   MonitorWindow* monitor() const { return monitor_; }
+  // The commissioning report of the File menu.
+  ReportCommands* reports() const { return reports_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -125,6 +128,7 @@ class CPMXDlg : public QDialog {
   TrendRecorder* trends_ = nullptr;
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
+  ReportCommands* reports_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;
