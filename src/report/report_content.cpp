@@ -256,12 +256,7 @@ void AddMissing(Report& report, const char* section, const ReportSources& source
 }  // namespace
 
 std::string ReportTimeText(std::time_t when) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &when);
-#else
-  localtime_r(&when, &local);
-#endif
+  const std::tm local = *std::localtime(&when);
   return Sprintf("%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
                  local.tm_hour, local.tm_min, local.tm_sec);
 }
