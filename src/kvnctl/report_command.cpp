@@ -16,6 +16,7 @@
 #include "kvnctl/session.h"
 #include "link/commands.h"
 #include "link/exchange_record.h"
+#include "link/serial_port.h"
 #include "present/format.h"
 #include "present/monitor_text.h"
 #include "report/report_content.h"
@@ -105,7 +106,10 @@ ReportSources SourcesOf(const Context& context, const ReportReads& reads) {
   LinkState& state = context.state;
   ReportSources sources;
   sources.createdAt = ReportTimeText(std::time(nullptr));
-  sources.port = context.options.port;
+  // COMn with the device behind it, as the window names it.
+  const std::string device = ResolvePortName(context.options.port);
+  sources.port = device.empty() || device == context.options.port ? context.options.port
+                                                                   : context.options.port + " — " + device;
   sources.baudIndex = state.baudIndex;
   sources.address = state.deviceAddress;
   sources.pollInterval = state.pollInterval;

@@ -26,6 +26,17 @@ ReportCell ShownCell(std::string_view text) {
   return ReportCell{std::move(shown), number};
 }
 
+std::vector<bool> RightAlignedColumns(const ReportGroup& group) {
+  std::vector<bool> right(group.columns.size(), group.columns.size() > 3);
+  if (!right.empty()) right[0] = false;
+  for (const ReportRow& row : group.rows) {
+    for (std::size_t c = 0; c < row.cells.size() && c < right.size(); ++c) {
+      if (!row.cells[c].number && !row.cells[c].text.empty()) right[c] = false;
+    }
+  }
+  return right;
+}
+
 bool IsPlainNumber(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;

@@ -51,10 +51,11 @@ void HtmlTable(std::string& out, const ReportGroup& group) {
   out += "<table>\n<tr>";
   for (const std::string& head : group.columns) out += "<th>" + HtmlEscaped(head) + "</th>";
   out += "</tr>\n";
+  const std::vector<bool> right = RightAlignedColumns(group);
   for (const ReportRow& row : group.rows) {
     out += "<tr>";
-    for (const ReportCell& cell : row.cells) {
-      out += (cell.number ? "<td class=\"n\">" : "<td>") + HtmlEscaped(cell.text) + "</td>";
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      out += (c < right.size() && right[c] ? "<td class=\"n\">" : "<td>") + HtmlEscaped(row.cells[c].text) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -194,16 +195,12 @@ std::string ReportMarkdown(const Report& report) {
     if (!group.note.empty()) out += "*" + MarkdownEscaped(group.note) + "*\n\n";
     if (group.rows.empty()) continue;
     std::vector<std::vector<std::string>> rows;
-    std::vector<bool> right(group.columns.size(), false);
     for (const ReportRow& row : group.rows) {
       std::vector<std::string> texts;
-      for (std::size_t c = 0; c < row.cells.size(); ++c) {
-        texts.push_back(row.cells[c].text);
-        if (row.cells[c].number && c < right.size()) right[c] = true;
-      }
+      for (const ReportCell& cell : row.cells) texts.push_back(cell.text);
       rows.push_back(std::move(texts));
     }
-    MarkdownTable(out, group.columns, rows, right);
+    MarkdownTable(out, group.columns, rows, RightAlignedColumns(group));
   }
   out += "\n" + MarkdownEscaped(report.identity) + "\n";
   return out;

@@ -1,5 +1,7 @@
 #include "report_pdf/report_pages.h"
 
+#include "report/report_cells.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -162,13 +164,7 @@ class Layout {
   void TablePart(const ReportGroup& group, const QString& title, const QFont& titleFont, const QFont& head,
                  const QFont& body) {
     const std::vector<double> widths = ColumnWidths(group, head, body);
-    // A column of numbers alone is aligned right, any other left.
-    std::vector<bool> right(widths.size(), true);
-    for (const ReportRow& row : group.rows) {
-      for (std::size_t c = 0; c < row.cells.size() && c < right.size(); ++c) {
-        if (!row.cells[c].number && !row.cells[c].text.empty()) right[c] = false;
-      }
-    }
+    const std::vector<bool> right = RightAlignedColumns(group);
     const double pad = Points(kPadPoints);
     const auto rowHeight = [&](const std::vector<QString>& texts, const QFont& font) {
       double height = 0;

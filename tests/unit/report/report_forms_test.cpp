@@ -15,9 +15,9 @@ Report Sample() {
   report.header = {{"Объект, исполнитель", "Насосная \"Север\" <2>\nИванов | & Ко"}};
   report.identity = "KVN5412-27ds, ПО 1.03";
   report.notRead = {"Калибровочные константы: Нет ответа"};
-  report.groups.push_back(ReportGroup{"Выходы/Адрес", "Контроль выходов:", {"Выход", "Норма"},
-                                      {ReportRow{{{"1", true}, {"700", true}}},
-                                       ReportRow{{{"2", true}, {"0x0100", false}}}},
+  report.groups.push_back(ReportGroup{"Выходы/Адрес", "Контроль выходов:", {"Выход", "Норма", "Код", "Тип"},
+                                      {ReportRow{{{"1", true}, {"700", true}, {"0x0100", false}, {"5", true}}},
+                                       ReportRow{{{"2", true}, {"", true}, {"7", true}, {"", false}}}},
                                       {}});
   report.groups.push_back(ReportGroup{"Калибровка", "Калибровочные константы", {}, {}, "Не прочитано"});
   report.groups.push_back(ReportGroup{"Статистика обмена", "Статистика обмена", {"Команда", "Мин., мс"},
@@ -32,7 +32,7 @@ TEST(ReportForms, JsonHasNumbersAsNumbersAndTextsAsStrings) {
   const auto& rows = json["groups"][0]["rows"];
   EXPECT_TRUE(rows[0][1].is_number());
   EXPECT_EQ(rows[0][1], 700);
-  EXPECT_EQ(rows[1][1], "0x0100");
+  EXPECT_EQ(rows[0][2], "0x0100");
   EXPECT_EQ(json["groups"][1]["note"], "Не прочитано");
   EXPECT_TRUE(json["groups"][1]["rows"].empty());
   EXPECT_TRUE(json["groups"][2]["rows"][0][1].is_null()) << "a number the session has none of";
@@ -45,7 +45,10 @@ TEST(ReportForms, HtmlIsOneFileAndEscapesTypedText) {
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(html.find("Насосная &quot;Север&quot; &lt;2&gt;<br>Иванов | &amp; Ко"), std::string::npos);
   EXPECT_NE(html.find("<li>Калибровочные константы: Нет ответа</li>"), std::string::npos);
-  EXPECT_NE(html.find("<td class=\"n\">700</td>"), std::string::npos);
+  // Numbers align right in a column of numbers alone, never in the first one.
+  EXPECT_NE(html.find("<tr><td>1</td><td class=\"n\">700</td><td>0x0100</td><td class=\"n\">5</td></tr>"),
+            std::string::npos)
+      << html;
   // Each section heads its groups once.
   EXPECT_NE(html.find("<h2>Выходы/Адрес</h2>\n<h3>Контроль выходов:</h3>"), std::string::npos);
 }
@@ -55,7 +58,9 @@ TEST(ReportForms, MarkdownKeepsTablesWhole) {
   EXPECT_NE(markdown.find("| Объект, исполнитель | Насосная \"Север\" \\<2\\><br>Иванов \\| & Ко |"),
             std::string::npos)
       << markdown;
-  EXPECT_NE(markdown.find("| Выход | Норма |\n|---:|---:|\n| 1 | 700 |\n"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("| Выход | Норма | Код | Тип |\n|---|---:|---|---:|\n| 1 | 700 | 0x0100 | 5 |\n"),
+            std::string::npos)
+      << markdown;
   EXPECT_NE(markdown.find("- Калибровочные константы: Нет ответа"), std::string::npos);
   EXPECT_NE(markdown.find("*Не прочитано*"), std::string::npos);
 }
