@@ -11,6 +11,7 @@
 #include "kvnctl/commands.h"
 #include "kvnctl/exchange_feed.h"
 #include "kvnctl/failure.h"
+#include "kvnctl/note_argument.h"
 #include "kvnctl/progress.h"
 #include "kvnctl/report_pdf_file.h"
 #include "kvnctl/session.h"
@@ -113,7 +114,7 @@ ReportSources SourcesOf(const Context& context, const ReportReads& reads) {
   sources.baudIndex = state.baudIndex;
   sources.address = state.deviceAddress;
   sources.pollInterval = state.pollInterval;
-  sources.freeText = context.options.note;
+  sources.freeText = NoteArgument(context.options.note);
   if (reads.Read(BlockKind::Version)) {
     std::lock_guard lock(state.linkLock);
     sources.version = state.versionData;
@@ -150,6 +151,10 @@ std::string WriteReport(const Report& report, ReportFormat format, const std::st
 // The report is written whenever the controller answered at all. A block that could not be read
 // is named in the report and on stderr, and the run ends as its failed reads did.
 int RunReport(const Context& context) {
+  if (context.options.reportFormat == ReportFormat::Pdf) {
+    if (const std::string why = ReportPdfUnavailable(); !why.empty())
+      throw CommandFailure(kExitUsage, "cannot write " + context.options.file + ": " + why);
+  }
   ExchangeFeed& feed = *context.feed;
   std::mutex statisticsLock;
   LinkStatistics statistics;

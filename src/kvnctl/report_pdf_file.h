@@ -8,6 +8,8 @@
 
 namespace kvn::cli {
 
+// Empty when this kvnctl can draw a PDF, else why not; asked before the controller is read.
+std::string ReportPdfUnavailable();
 // Empty on success, else why the file was not written.
 std::string WriteReportPdfFile(const Report& report, const std::string& path);
 

@@ -7,6 +7,8 @@
 
 namespace kvn::cli {
 
+std::string ReportPdfUnavailable() { return {}; }
+
 // Qt lays the pages out with its fonts, which need a GUI application; the offscreen platform
 // needs no display.
 std::string WriteReportPdfFile(const Report& report, const std::string& path) {
