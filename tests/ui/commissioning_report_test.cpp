@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "link/commands.h"
 #include "simulated_window.h"
 #include "ui/main/report_commands.h"
+#include "ui/pages/pmx_sheet.h"
 
 using namespace kvn;
 using namespace kvn::test;
@@ -38,6 +40,7 @@ class CommissioningReportTest : public QObject {
 
   void readsEveryBlockAgainThenWritesThePdfFromTheControllersBytes();
   void aBlockTheControllerDoesNotGiveIsNamed();
+  void printingDrawsTheSamePagesOnThePrinter();
 
  private:
   void start();
@@ -63,8 +66,9 @@ void CommissioningReportTest::readsEveryBlockAgainThenWritesThePdfFromTheControl
   QLineEdit* lossTime = w_->edit("lossTimeEdit");
   const QString controllerValue = QString::number(w_->controller.device().block(sim::Block::Settings).at(1));
   TypeInto(lossTime, QStringLiteral("77"));
-  QTest::keyClick(lossTime, Qt::Key_Return);
-  QTRY_COMPARE(int(w_->state.settingsCopy.lossTime), 77);
+  // The menu commits the visible page before any command, as a focus change does.
+  w_->window->sheet()->CommitVisiblePage();
+  QCOMPARE(int(w_->state.settingsCopy.lossTime), 77);
 
   const std::size_t from = w_->controller.log().size();
   const QString path = folder_.filePath(QStringLiteral("станция.pdf"));
@@ -93,8 +97,6 @@ void CommissioningReportTest::readsEveryBlockAgainThenWritesThePdfFromTheControl
 void CommissioningReportTest::aBlockTheControllerDoesNotGiveIsNamed() {
   start();
   w_->controller.faults().add(sim::FaultRule{sim::FaultKind::Silence, "read-regulation"});
-  // Results the engine posted before the fault was in place are handled before the report starts.
-  QTest::qWait(300);
   const QString path = folder_.filePath(QStringLiteral("без регулирования.pdf"));
   w_->window->reports()->WritePdf(path, QString());
   QTRY_VERIFY_WITH_TIMEOUT(!w_->window->reports()->busy(), 2 * kWait);
@@ -104,6 +106,22 @@ void CommissioningReportTest::aBlockTheControllerDoesNotGiveIsNamed() {
   QVERIFY2(text.contains(QStringLiteral("Параметры регулирования: Нет ответа")), qPrintable(text));
   QVERIFY(text.contains(QStringLiteral("Калибровочные константы")));
   QVERIFY(w_->messages.texts.empty());
+}
+
+// A printer that prints into a PDF file stands in for the one the print dialog gives.
+void CommissioningReportTest::printingDrawsTheSamePagesOnThePrinter() {
+  start();
+  const QString path = folder_.filePath(QStringLiteral("printed.pdf"));
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(path);
+  w_->window->reports()->Print(printer, QStringLiteral("Печать"));
+  QTRY_VERIFY_WITH_TIMEOUT(!w_->window->reports()->busy(), kWait);
+  QCOMPARE(w_->label("writeStatusLine")->text(), QStringLiteral("Отчёт отправлен на печать"));
+  const QString text = PdfText(path);
+  QVERIFY2(text.contains(QStringLiteral("Стр. 1 из ")), qPrintable(text.left(800)));
+  QVERIFY(text.contains(QStringLiteral("KVN5412-27ds, ПО 1.03, серийный № 15.07.001, адрес 0x70")));
+  QVERIFY(text.contains(QStringLiteral("Калибровочные константы")));
 }
 
 QTEST_MAIN(CommissioningReportTest)

@@ -105,6 +105,9 @@ void ReportCommands::OnResult(int code, int flag) {
       return;
     }
   } else if (flag == 1) {
+    // A read the engine posted before the report cleared the read flags is not one of its reads:
+    // its flag has stayed cleared.
+    if (!ReadSinceStart(code)) return;
     failuresInARow_ = 0;
     reads_->NoteRead(code);
     if (code == CMD_ReadStatus) {
@@ -115,6 +118,16 @@ void ReportCommands::OnResult(int code, int flag) {
   }
   if (progress_) progress_->setValue(reads_->Settled());
   if (reads_->Done()) Finish();
+}
+
+bool ReportCommands::ReadSinceStart(int code) const {
+  switch (code) {
+    case CMD_ReadCalibrate: return state_.calibrationRead.load();
+    case CMD_ReadRegulate: return state_.regulationRead.load();
+    case CMD_ReadSettings: return state_.settingsRead.load();
+    case CMD_ReadVersion: return state_.versionRead.load();
+    default: return true;
+  }
 }
 
 void ReportCommands::Abandon() {

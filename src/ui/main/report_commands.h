@@ -57,6 +57,7 @@ class ReportCommands : public QObject {
   void Finish();
   void Abandon();
   Report BuildNow() const;
+  bool ReadSinceStart(int code) const;
   bool AskNote(QString* note);
 
   QWidget* owner_;
