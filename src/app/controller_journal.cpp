@@ -172,13 +172,13 @@ void ControllerJournal::Announced(int code) {
       state_.CopyBlock(state_.versionData, typed);
       pending->written = {reinterpret_cast<const std::byte*>(&typed), reinterpret_cast<const std::byte*>(&typed) + sizeof typed};
       const bool known = version_ && versionAddress_ == record.address;
-      record.fields.push_back({"serialNumber", kSettingsPageName, kAddressGroup, kSerialNumberFieldLabel,
+      record.fields.push_back({"serialNumber", kSettingsPageTitle, kAddressGroup, kSerialNumberFieldLabel,
                                known ? SerialText(*version_) : std::string(), SerialText(typed)});
       break;
     }
     case JournalAction::WriteAddress:
       pending->newAddress = state_.newAddress.load();
-      record.fields.push_back({"deviceAddress", kSettingsPageName, kAddressGroup, kDeviceAddressLabel,
+      record.fields.push_back({"deviceAddress", kSettingsPageTitle, kAddressGroup, kDeviceAddressLabel,
                                AddressText(static_cast<std::uint8_t>(record.address)), AddressText(pending->newAddress)});
       break;
     case JournalAction::CalibrateChannel:

@@ -20,7 +20,7 @@ struct Context {
   const Options& options;
   LinkState& state;
   EventQueue& events;
-  ExchangeFeed* feed = nullptr;  // set for --trace, monitor and stats
+  ExchangeFeed* feed = nullptr;  // set for --trace, monitor, stats and report
   ControllerJournal* journal = nullptr;  // records every change made to the controller
 
   RunLimits Limits() const { return RunLimits{TimeLimit(options), kFailuresInARow, false}; }
@@ -43,5 +43,6 @@ int RunMonitor(const Context& context);
 int RunStats(const Context& context);
 int RunLog(const Context& context);
 int RunJournal(const Context& context);
+int RunReport(const Context& context);
 
 }  // namespace kvn::cli

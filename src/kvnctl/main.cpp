@@ -42,6 +42,7 @@ int Run(const Context& context) {
     case Command::Stats: return RunStats(context);
     case Command::Log: return RunLog(context);
     case Command::Journal: return RunJournal(context);
+    case Command::Report: return RunReport(context);
   }
   return kExitUsage;
 }
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   // The exchanges of the run, for the capture file and the commands that show them.
   std::optional<ExchangeFeed> feed;
   kvn::CaptureFile capture;
-  if (!options.trace.empty() || options.command == Command::Monitor || options.command == Command::Stats) {
+  if (!options.trace.empty() || options.command == Command::Monitor || options.command == Command::Stats ||
+      options.command == Command::Report) {
     if (!options.trace.empty() && !capture.Open(options.trace)) {
       std::cerr << "kvnctl: --trace: " << capture.error() << std::endl;
       return kExitUsage;

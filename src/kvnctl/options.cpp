@@ -37,6 +37,7 @@ constexpr CommandEntry kCommands[] = {
     {"stats", Command::Stats, "Poll for a while, then print the link statistics.", 0},
     {"log", Command::Log, "Write every status read to a CSV file (JSON lines with --json).", 0},
     {"journal", Command::Journal, "Print the journal of changes made to controllers, oldest first.", 0},
+    {"report", Command::Report, "Read everything and write the commissioning report (HTML, Markdown, JSON, PDF).", 60},
 };
 
 struct BlockEntry {
@@ -54,12 +55,13 @@ constexpr BlockEntry kBlocks[] = {
 // The options of single commands, for the message that names the command that does not take one.
 constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
                                                  "--interval", "--duration", "--from-page", "--dry-run",
-                                                 "--only", "--since"};
+                                                 "--only", "--since", "--format", "--note"};
 
 // Options whose value may follow as the next argument.
-constexpr std::string_view kValueOptions[] = {"--port",     "--baud",     "--address", "--timeout",
-                                              "--from",     "--trace",    "--seconds", "--interval",
-                                              "--duration", "--from-page", "--only",   "--since"};
+constexpr std::string_view kValueOptions[] = {"--port",     "--baud",      "--address", "--timeout",
+                                              "--from",     "--trace",     "--seconds", "--interval",
+                                              "--duration", "--from-page", "--only",    "--since",
+                                              "--format",   "--note"};
 
 // The longest pause between status reads that log takes, in milliseconds: ten minutes.
 constexpr std::int64_t kLongestLogInterval = 600000;
@@ -239,6 +241,14 @@ class CommandLine {
     journal->add_flag("--json", json_, "print the records as they stand in the journal, one JSON object a line");
     since_.option = journal->add_option("--since", since_.value, "only records from this local date on")
                         ->option_text("YYYY-MM-DD");
+    CLI::App* report = Subcommand(Command::Report);
+    AddArgument(Command::Report, "FILE", "the report to write, replaced if it exists");
+    format_.option = report->add_option("--format", format_.value,
+                                        "html, md, json or pdf (default: by FILE's extension)")
+                         ->option_text("FORMAT");
+    note_.option = report->add_option("--note", note_.value,
+                                      "free text for the report's header: the object, the engineer")
+                       ->option_text("TEXT");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -283,7 +293,7 @@ class CommandLine {
   static bool TakesArgument(const CommandEntry& entry) {
     return entry.command == Command::Read || entry.command == Command::Backup ||
            entry.command == Command::Restore || entry.command == Command::Flash ||
-           entry.command == Command::Log;
+           entry.command == Command::Log || entry.command == Command::Report;
   }
 
   static ParsedOptions Text(std::string text) { return {std::nullopt, std::move(text), {}}; }
@@ -379,6 +389,9 @@ class CommandLine {
       if (!IsJournalDate(*text)) return "--since needs a date such as 2026-12-17";
       options_.since = *text;
     }
+    if (entry.command == Command::Report) {
+      if (std::string problem = TakeReportFormat(); !problem.empty()) return problem;
+    }
     options_.json = json_;
     options_.watch = watch_;
     options_.force = force_;
@@ -394,6 +407,21 @@ class CommandLine {
       if (sides_[0] == kControllerSide && sides_[1] == kControllerSide)
         return "diff compares the controller with a file, or two files";
     }
+    return {};
+  }
+
+  // --format, else the file's extension.
+  std::string TakeReportFormat() {
+    if (const auto text = format_.Given()) {
+      const std::optional<ReportFormat> format = ReportFormatNamed(*text);
+      if (!format) return "--format needs html, md, json or pdf";
+      options_.reportFormat = *format;
+    } else if (const std::optional<ReportFormat> format = ReportFormatOfPath(options_.file)) {
+      options_.reportFormat = *format;
+    } else {
+      return "report " + options_.file + ": no --format and no .html, .md, .json or .pdf extension";
+    }
+    if (const auto text = note_.Given()) options_.note = *text;
     return {};
   }
 
@@ -414,7 +442,8 @@ class CommandLine {
 
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
-  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_, since_;
+  TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_, since_,
+      format_, note_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_forms.h"
+
 namespace kvn::cli {
 
 enum class Command { Status, Read, Backup, Restore, Diff, Flash, Search, Reboot, ResetAlarms, Monitor, Stats, Log,
-                     Journal };
+                     Journal, Report };
 
 enum class BlockChoice { Settings, Calibration, Regulation, Version };
 
@@ -27,7 +29,7 @@ struct Options {
   std::optional<double> timeoutSeconds;  // --timeout as given; 0 turns the limit off
   Command command = Command::Status;
   BlockChoice block = BlockChoice::Settings;  // read
-  std::string file;                           // backup, restore, flash, log
+  std::string file;                           // backup, restore, flash, log, report
   std::optional<std::uint8_t> from;           // search
   int fromPage = 0;                           // flash: the image page writing starts at
   bool json = false;
@@ -41,6 +43,8 @@ struct Options {
   std::optional<int> intervalMs;          // log: the pause between status reads
   std::optional<double> durationSeconds;  // log: how long to log; none: until Ctrl+C
   std::string since;  // journal: the first local date shown, "YYYY-MM-DD"; empty: all
+  ReportFormat reportFormat = ReportFormat::Html;  // report: --format, else by the file's extension
+  std::string note;                                // report: the free text of its header
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

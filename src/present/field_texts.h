@@ -8,6 +8,7 @@
 
 #include "link/blocks.h"
 #include "link/exchange_record.h"
+#include "present/page_titles.h"
 
 namespace kvn {
 
@@ -41,22 +42,6 @@ inline constexpr const char* kPortLabel = "COM порт";
 // by its offset in the block.
 inline constexpr const char* kUnshownByteLabel = "Байт %d блока (не показан)";
 
-// The pages as the sheet's tabs name them, and their groups as the frames caption them.
-inline constexpr const char* kSettingsPageName = "Выходы/Адрес";
-inline constexpr const char* kRegulationPageName = "Регулирование";
-inline constexpr const char* kCalibrationPageName = "Калибровка";
-inline constexpr const char* kOutputStatesGroup = "Состояние выходов:";
-inline constexpr const char* kOutputMonitorGroup = "Контроль выходов:";
-inline constexpr const char* kDacGroup = "Управление ЦАП:";
-inline constexpr const char* kAddressGroup = "Адрес контроллера / Серийный №";
-inline constexpr const char* kControlModeGroup = "Режим управления:";
-inline constexpr const char* kInputsGroup = "Дискретные входы";
-inline constexpr const char* kAnalogInputsGroup = "Аналоговые входы ( 4-20 mA )";
-inline constexpr const char* kOutputsGroup = "Дискретные выходы";
-inline constexpr const char* kContactorGroup = "Проверка контакторов:";
-inline constexpr const char* kDriveGroup = "Преобразователь частоты (ПЧ):";
-inline constexpr const char* kCalibrationGroup = "Калибровочные константы";
-inline constexpr const char* kQuartzGroup = "Частота кварца";
 // Units the pages write beside their fields.
 inline constexpr const char* kSecondsUnit = "сек";
 inline constexpr const char* kHertzUnit = "Гц";

@@ -187,7 +187,7 @@ void AddSettingsFields(std::vector<FieldSpec>& specs) {
   const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, std::uint8_t mask, int index,
                             ShownText shown) {
-    specs.push_back({"settings." + key, kSettingsPageName, Group(group), std::move(label), unit,
+    specs.push_back({"settings." + key, kSettingsPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Settings, static_cast<std::uint8_t>(offset), size, mask,
                      Pairing::None, index, shown});
   };
@@ -205,20 +205,20 @@ void AddSettingsFields(std::vector<FieldSpec>& specs) {
   add("lossTime", kOutputStatesGroup, kLossTimeLabel, kSecondsUnit, offsetof(SettingsBlock, lossTime),
       1, kWhole, 0, ShowLossTime);
   for (int k = 0; k < kSettingsOutputs; ++k) {
-    add(Indexed("shortMonitor", k), kOutputMonitorGroup, Numbered(kShortCheckLabel, k), "",
+    add(Indexed("shortMonitor", k), kOutputMonitoringGroup, Numbered(kShortCheckLabel, k), "",
         offsetof(SettingsBlock, shortMonitor), 1, Bit(k), k, ShowShortCheck);
-    add(Indexed("openMonitor", k), kOutputMonitorGroup, Numbered(kOpenCheckLabel, k), "",
+    add(Indexed("openMonitor", k), kOutputMonitoringGroup, Numbered(kOpenCheckLabel, k), "",
         offsetof(SettingsBlock, openMonitor), 1, Bit(k), k, ShowOpenCheck);
-    add(Indexed("norm", k), kOutputMonitorGroup, Numbered(kNormLabel, k), "",
+    add(Indexed("norm", k), kOutputMonitoringGroup, Numbered(kNormLabel, k), "",
         offsetof(SettingsBlock, norm) + 2 * static_cast<std::size_t>(k), 2, kWhole, k, ShowNorm);
   }
   add("dac1Start", kDacGroup, Numbered(kDacStartLabel, 0), "", offsetof(SettingsBlock, dac1Start), 1,
       kWhole, 0, ShowDacStart);
   add("dac2Start", kDacGroup, Numbered(kDacStartLabel, 1), "", offsetof(SettingsBlock, dac2Start), 1,
       kWhole, 1, ShowDacStart);
-  specs.push_back({"deviceAddress", kSettingsPageName, Group(kAddressGroup), kDeviceAddressLabel, "",
+  specs.push_back({"deviceAddress", kSettingsPageTitle, Group(kAddressGroup), kDeviceAddressLabel, "",
                    FieldHome::Connection, 0, 0, 0, Pairing::None, 0, ShowAddress});
-  specs.push_back({"pollInterval", kSettingsPageName, Group(kAddressGroup), kPollIntervalLabel,
+  specs.push_back({"pollInterval", kSettingsPageTitle, Group(kAddressGroup), kPollIntervalLabel,
                    kPollIntervalUnit, FieldHome::Connection, 0, 0, 0, Pairing::None, 0,
                    ShowPollInterval});
   // What the block holds beyond the page's fields: a write of the whole block carries it too.
@@ -246,14 +246,14 @@ void AddRegulationFields(std::vector<FieldSpec>& specs) {
   const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, std::uint8_t mask, int index,
                             ShownText shown) {
-    specs.push_back({"regulation." + key, kRegulationPageName, Group(group), std::move(label), unit,
+    specs.push_back({"regulation." + key, kRegulationPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Regulation, static_cast<std::uint8_t>(offset), size, mask,
                      Pairing::None, index, shown});
   };
   add("controlMode", kControlModeGroup, kControlModeLabel, "", offsetof(RegulationBlock, controlMode),
       1, kWhole, 0, ShowControlMode);
   for (int i = 0; i < kDiscreteInputCount; ++i) {
-    add(Indexed("inputRoles", i), kInputsGroup, InputDialogCaption(i), "",
+    add(Indexed("inputRoles", i), kDiscreteInputsGroup, InputDialogCaption(i), "",
         offsetof(RegulationBlock, inputRoles) + static_cast<std::size_t>(i), 1, kWhole, i,
         ShowInputRole);
   }
@@ -264,9 +264,9 @@ void AddRegulationFields(std::vector<FieldSpec>& specs) {
   }
   for (int i = 0; i < kOutputCount; ++i) {
     const std::size_t offset = offsetof(RegulationBlock, outputRoles) + static_cast<std::size_t>(i);
-    add(Indexed("outputLevels", i), kOutputsGroup, Numbered(kOutputLevelLabel, i), "", offset, 1,
+    add(Indexed("outputLevels", i), kDiscreteOutputsGroup, Numbered(kOutputLevelLabel, i), "", offset, 1,
         kLevelBit, i, ShowOutputLevel);
-    add(Indexed("outputRoles", i), kOutputsGroup, Numbered(kOutputRoleLabel, i), "", offset, 1,
+    add(Indexed("outputRoles", i), kDiscreteOutputsGroup, Numbered(kOutputRoleLabel, i), "", offset, 1,
         kCodeBits, i, ShowOutputRole);
   }
   const auto edits = RegulationEdits();
@@ -284,7 +284,7 @@ void AddCalibrationFields(std::vector<FieldSpec>& specs) {
   const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, Pairing pairing, int index,
                             ShownText shown) {
-    specs.push_back({"calibration." + key, kCalibrationPageName, Group(group), std::move(label), unit,
+    specs.push_back({"calibration." + key, kCalibrationPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Calibration, static_cast<std::uint8_t>(offset), size, kWhole, pairing,
                      index, shown});
   };

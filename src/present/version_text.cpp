@@ -6,8 +6,12 @@
 namespace kvn {
 
 std::string VersionText(const VersionBlock& version) {
-  return FirmwareVersionText(version) + Sprintf(" / %02u.%02u.%03u.", unsigned{version.snYear},
-                                                unsigned{version.snMonth}, unsigned{version.snNumber});
+  return FirmwareVersionText(version) + " / " + SerialNumberText(version) + ".";
+}
+
+std::string SerialNumberText(const VersionBlock& version) {
+  return Sprintf("%02u.%02u.%03u", unsigned{version.snYear}, unsigned{version.snMonth},
+                 unsigned{version.snNumber});
 }
 
 std::string FirmwareVersionText(const VersionBlock& version) {

@@ -8,6 +8,8 @@
 namespace kvn {
 
 std::string VersionText(const VersionBlock& version);
+// The serial number alone, as the version line shows it: "15.07.001".
+std::string SerialNumberText(const VersionBlock& version);
 // The software version alone: "1.03".
 std::string FirmwareVersionText(const VersionBlock& version);
 

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "report/report_texts.h"
+
 namespace kvn {
 namespace {
 
@@ -26,6 +28,8 @@ constexpr MenuItem kFileItems[] = {
     {kMenuCompareFiles, "Сравнить два файла..."},
     {kSeparator, nullptr},
     {kMenuLogCsv, "Записывать в CSV..."},
+    {kMenuReport, kReportMenuText},
+    {kMenuPrint, kPrintMenuText},
     {kSeparator, nullptr},
     {kMenuExit, "В&ыход\tAlt+F4"},
 };

@@ -32,6 +32,8 @@ enum MenuCommand : int {
   kMenuMonitor = 32805,
   kMenuTrends = 32806,
   kMenuLogCsv = 32807,
+  kMenuReport = 32808,
+  kMenuPrint = 32809,
   kMenuCompareFile = 32810,
   kMenuCompareFiles = 32811,
   kMenuJournal = 32820,

@@ -23,6 +23,7 @@
 #include "present/alarm_text.h"
 #include "present/channel_rows.h"
 #include "present/input_rows.h"
+#include "present/page_titles.h"
 #include "present/load_texts.h"
 #include "present/port_choice.h"
 #include "present/field_texts.h"
@@ -39,6 +40,7 @@
 #include "ui/main/journal_dlg.h"
 #include "ui/main/label_colours.h"
 #include "ui/main/main_menu.h"
+#include "ui/main/report_commands.h"
 #include "ui/main/report_list.h"
 #include "ui/main/resources.h"
 #include "ui/main/window_growth.h"
@@ -101,6 +103,11 @@ CPMXDlg::CPMXDlg(LinkState& state, MessageSink& messages, QWidget* parent)
   StartJournal("kvn5412ds");
   connect(sheet_->loadPage(), &CLoadPage::transferRunningChanged, this, &CPMXDlg::OnLoadRunning);
   connect(this, &CPMXDlg::resultHandled, sheet_->loadPage(), &CLoadPage::MainResultHandled);
+  reports_ = new ReportCommands(this, state_, messages_, *sheet_, [this]() -> const LinkStatistics* {
+    return monitor_ != nullptr ? &monitor_->statistics() : nullptr;
+  });
+  connect(this, &CPMXDlg::resultHandled, reports_, &ReportCommands::OnResult);
+  connect(reports_, &ReportCommands::finished, writeStatus_, &QLabel::setText);
   InitStatusList();
   InitChannelList();
   InitInputList();
@@ -140,11 +147,14 @@ void CPMXDlg::StartJournal(const char* program) {
       });
 }
 
-// A flash transfer holds the link: a restart would lose it and a search could place nothing. The
-// load, however it ends, is one record of the journal.
+// A flash transfer holds the link: a restart would lose it, a search could place nothing and the
+// report's reads of every block must not meet it. The load, however it ends, is one record of the
+// journal.
 void CPMXDlg::OnLoadRunning(bool running) {
   menu_->action(kMenuPort)->setEnabled(!running);
   menu_->action(kMenuSearch)->setEnabled(!running);
+  menu_->action(kMenuReport)->setEnabled(!running);
+  menu_->action(kMenuPrint)->setEnabled(!running);
   const FlashLoader& loader = sheet_->loadPage()->loader();
   if (running) {
     journal_->BeginAction(JournalAction::FlashLoad, loader.path());
@@ -204,7 +214,7 @@ void CPMXDlg::BuildControls() {
 }
 
 void CPMXDlg::BuildOutputIndicators() {
-  auto* group = new QGroupBox(QStringLiteral("Значение выходов:"), client_);
+  auto* group = new QGroupBox(QString::fromUtf8(kOutputValuesGroup), client_);
   group->setGeometry(du_.rect(7, 139, 220, 40));
   for (int i = 0; i < kOutputCount; ++i) {
     const QByteArray number = QByteArray::number(i + 1);
@@ -372,6 +382,8 @@ void CPMXDlg::OnCommand(int command) {
     case kMenuJournal: OpenJournal(); break;
     case kMenuTrends: trends_->ShowTrends(); break;
     case kMenuLogCsv: trends_->ToggleLogByUser(); break;
+    case kMenuReport: reports_->WritePdfByUser(); break;
+    case kMenuPrint: reports_->PrintByUser(); break;
     default: break;
   }
 }

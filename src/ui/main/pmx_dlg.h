@@ -31,6 +31,7 @@ class CompareCommands;
 class ControllerJournal;
 class MainMenu;
 class MonitorWindow;
+class ReportCommands;
 class ReportList;
 class TrendRecorder;
 class WriteReports;
@@ -64,6 +65,9 @@ class CPMXDlg : public QDialog {
   CJournalDlg* journalDialog() const { return journalDialog_; }
   // File → "Сравнить с файлом..." and "Сравнить два файла...".
   CompareCommands* compare() const { return compare_; }
+
+  // The commissioning report of the File menu.
+  ReportCommands* reports() const { return reports_; }
 
  public slots:
   // Every way of closing the window ends here: the engine stops before the window is gone.
@@ -138,6 +142,7 @@ class CPMXDlg : public QDialog {
   // A child of the window: it goes with the window.
   MonitorWindow* monitor_ = nullptr;
   CompareCommands* compare_ = nullptr;  // a child of the window
+  ReportCommands* reports_ = nullptr;
   CPMXSheet* sheet_ = nullptr;
   QScrollArea* sheetArea_ = nullptr;
   ReportList* statusList_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "present/field_texts.h"
+#include "present/page_titles.h"
 
 namespace kvn {
 namespace {
@@ -35,8 +36,8 @@ CCalibratePage::CCalibratePage(LinkState& state, MessageSink& messages, const Di
   for (const Column& column : kColumns) {
     AddLabel("№", {column.number, 30, 10, 8});
     AddLabel("4 - 20 mA", {column.label, 30, 60, 8});
-    AddLabel("Физ. значение", {column.edit - 6, 30, 54, 8}, Qt::AlignHCenter);
-    AddLabel("АЦП (HEX)", {column.code - 4, 30, 40, 8}, Qt::AlignHCenter);
+    AddLabel(kPhysicalValueHead, {column.edit - 6, 30, 54, 8}, Qt::AlignHCenter);
+    AddLabel(kAdcCodeHead, {column.code - 4, 30, 40, 8}, Qt::AlignHCenter);
   }
   AddLine({228, 20, 1, 240});
   for (int r = 0; r < kCalibrationChannels; ++r) BuildChannel(r);

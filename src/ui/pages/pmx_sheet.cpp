@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "present/field_texts.h"
+#include "present/page_titles.h"
 #include "ui/main/dialog_units.h"
 #include "ui/pages/calibrate_page.h"
 #include "ui/pages/load_page.h"
@@ -20,10 +20,10 @@ CPMXSheet::CPMXSheet(LinkState& state, MessageSink& messages, const DialogUnits&
       loadPage_(new CLoadPage(units, state, messages)) {
   loadPage_->setObjectName(QStringLiteral("loadPage"));
   // The tabs come in another order than the pages are made.
-  addTab(settingsPage_, QString::fromUtf8(kSettingsPageName));
-  addTab(regulatePage_, QString::fromUtf8(kRegulationPageName));
-  addTab(calibratePage_, QString::fromUtf8(kCalibrationPageName));
-  addTab(loadPage_, QStringLiteral("Загрузка"));
+  addTab(settingsPage_, QString::fromUtf8(kSettingsPageTitle));
+  addTab(regulatePage_, QString::fromUtf8(kRegulationPageTitle));
+  addTab(calibratePage_, QString::fromUtf8(kCalibrationPageTitle));
+  addTab(loadPage_, QString::fromUtf8(kLoadPageTitle));
   setCurrentIndex(0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "link/commands.h"
 #include "present/field_texts.h"
+#include "present/page_titles.h"
 #include "present/roles.h"
 #include "ui/pages/list_dins.h"
 #include "ui/pages/page_controls.h"
@@ -57,11 +58,11 @@ CRegulatePage::CRegulatePage(LinkState& state, MessageSink& messages, const Dial
 void CRegulatePage::BuildLabels() {
   AddGroup(kControlModeGroup, {6, 4, 151, 38});
   AddLabel("* - обязательные параметры", {8, 50, 120, 8});
-  AddLabel(kInputsGroup, {6, 80, 80, 8});
+  AddLabel(kDiscreteInputsGroup, {6, 80, 80, 8});
   AddGroup(kAnalogInputsGroup, {253, 93, 186, 131});
-  AddLabel("Назначение входа", {304, 105, 100, 8});
-  AddGroup(kOutputsGroup, {252, 227, 187, 136});
-  AddLabel("Назначение выхода", {312, 240, 100, 8});
+  AddLabel(kAnalogRoleHead, {304, 105, 100, 8});
+  AddGroup(kDiscreteOutputsGroup, {252, 227, 187, 136});
+  AddLabel(kOutputRoleHead, {312, 240, 100, 8});
   for (int i = 0; i < kAnalogChannelCount; ++i) {
     AddLabel(std::to_string(i + 1).c_str(), {259, kAnalogRowTops[i] + 2, 10, 8});
   }

@@ -8,6 +8,7 @@
 
 #include "link/commands.h"
 #include "present/field_texts.h"
+#include "present/page_titles.h"
 #include "ui/pages/page_controls.h"
 
 namespace kvn {
@@ -60,8 +61,8 @@ CSettingsPage::CSettingsPage(LinkState& state, MessageSink& messages, const Dial
 
 void CSettingsPage::BuildOutputStates() {
   AddGroup(kOutputStatesGroup, {7, 7, 221, 152});
-  AddGroup("При старте:", {16, 17, 203, 44});
-  AddGroup("При отсутствии связи:", {16, 65, 203, 44});
+  AddGroup(kAtStartGroup, {16, 17, 203, 44});
+  AddGroup(kOnLinkLossGroup, {16, 65, 203, 44});
   for (int k = 0; k < kSettingsOutputs; ++k) {
     const int x = kOutputColumns[k];
     AddLabel(std::to_string(k + 1).c_str(), {x, 29, 18, 8}, Qt::AlignHCenter);
@@ -85,10 +86,10 @@ void CSettingsPage::BuildOutputStates() {
 }
 
 void CSettingsPage::BuildMonitoring() {
-  AddGroup(kOutputMonitorGroup, {237, 7, 199, 150});
-  AddLabel("На короткое", {270, 22, 46, 8}, Qt::AlignHCenter);
-  AddLabel("На обрыв", {330, 22, 40, 8}, Qt::AlignHCenter);
-  AddLabel("Норма", {382, 22, 40, 8}, Qt::AlignHCenter);
+  AddGroup(kOutputMonitoringGroup, {237, 7, 199, 150});
+  AddLabel(kShortCheckHead, {270, 22, 46, 8}, Qt::AlignHCenter);
+  AddLabel(kOpenCheckHead, {330, 22, 40, 8}, Qt::AlignHCenter);
+  AddLabel(kNormHead, {382, 22, 40, 8}, Qt::AlignHCenter);
   AddLine({264, 32, 1, 110});
   for (int k = 0; k < kSettingsOutputs; ++k) {
     const int y = kMonitorRows[k];
@@ -129,11 +130,11 @@ void CSettingsPage::BuildOutputControl() {
 
 void CSettingsPage::BuildDacControl() {
   AddGroup(kDacGroup, {7, 238, 289, 68});
-  AddGroup("При старте:", {94, 247, 62, 51});
+  AddGroup(kAtStartGroup, {94, 247, 62, 51});
   AddGroup("Текущее:", {162, 247, 124, 51});
   for (int dac = 0; dac < 2; ++dac) {
     const int y = dac == 0 ? 259 : 278;
-    AddLabel(dac == 0 ? "Значение ЦАП №1:" : "Значение ЦАП №2:", {16, y + 2, 76, 8});
+    AddLabel(kDacValueLabels[dac], {16, y + 2, 76, 8});
     dacStarts_[dac] = AddEdit(Numbered("dacStartEdit", dac + 1).c_str(), {106, y, 40, 12});
     TrackEdit(dacStarts_[dac], Numbered(kDacStartLabel, dac + 1).c_str(),
               CMD_WriteSettings, [this, dac](const std::string& text) {
@@ -183,7 +184,7 @@ void CSettingsPage::BuildAddress() {
     return taken;
   });
   AddLabel(kPollIntervalUnit, {121, 377, 36, 8});
-  AddLabel("Серийный №:", {140, 344, 44, 8});
+  AddLabel(kSerialNumberLabel, {140, 344, 44, 8});
   AddLabel("Год", {186, 331, 30, 8}, Qt::AlignHCenter);
   AddLabel("Месяц", {219, 331, 30, 8}, Qt::AlignHCenter);
   AddLabel("Номер", {251, 331, 30, 8}, Qt::AlignHCenter);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "desktop_locale.h"
 #include "sim/simulator.h"
 #include "tests/support/hex_file.h"
 #include "tests/support/refusing_port.h"
@@ -510,30 +511,6 @@ TEST_F(KvnctlTest, StatusJsonHasTheDocumentedKeysAndTheControllersAlarm) {
   EXPECT_EQ(status["inputs"].size(), 13U);
   EXPECT_EQ(status["inputs"][0]["cells"].size(), 3U);
 }
-
-// The environment of a desktop whose C library writes "," as the decimal separator, for the
-// children started meanwhile.
-class DesktopLocale {
- public:
-  explicit DesktopLocale(const char* name) {
-    for (const char* variable : {"LANG", "LC_ALL"}) {
-      const char* value = ::getenv(variable);
-      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
-      ::setenv(variable, name, 1);
-    }
-  }
-  ~DesktopLocale() {
-    for (const auto& [variable, value] : saved_) {
-      if (value) ::setenv(variable, value->c_str(), 1);
-      else ::unsetenv(variable);
-    }
-  }
-  DesktopLocale(const DesktopLocale&) = delete;
-  DesktopLocale& operator=(const DesktopLocale&) = delete;
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
 
 TEST_F(KvnctlTest, StatusJsonUnderARussianLocaleGivesTheSameNumbers) {
   const locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,26 @@ TEST_F(KvnctlWineTest, BackupThenRestoreCopiesTheBlocksToAnotherController) {
   EXPECT_EQ(target->device().block(Block::Settings), settings);
   EXPECT_EQ(target->device().block(Block::Calibration), source->device().block(Block::Calibration));
   EXPECT_EQ(target->device().block(Block::Regulation), source->device().block(Block::Regulation));
+}
+
+// Without Qt the Windows kvnctl writes the report's text forms, and refuses a PDF before it reads.
+TEST_F(KvnctlWineTest, ReportIsWrittenAsJsonAndAPdfIsRefusedPlainly) {
+  const auto simulator = StartOn(7);
+  const std::string json = Path("station.json");
+  const ChildResult written = Run({"--port", "COM7", "report", json, "--note", "Насосная №3"});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  std::ifstream file(json);
+  const nlohmann::json report = nlohmann::json::parse(file);
+  EXPECT_TRUE(report.at("notRead").empty());
+  EXPECT_EQ(report.at("identity"), "KVN5412-27ds, ПО 1.03, серийный № 15.07.001, адрес 0x70");
+  EXPECT_EQ(report.at("header").back().at("value"), "Насосная №3");
+
+  const std::size_t before = simulator->log().size();
+  const ChildResult pdf = Run({"--port", "COM7", "report", Path("station.pdf")});
+  EXPECT_EQ(pdf.exitCode, 2) << pdf.err;
+  EXPECT_NE(pdf.err.find("built without Qt, which draws the PDF"), std::string::npos) << pdf.err;
+  EXPECT_EQ(simulator->log().size(), before);
+  EXPECT_FALSE(std::filesystem::exists(Path("station.pdf")));
 }
 
 TEST_F(KvnctlWineTest, FlashWritesReadsBackAndErasesTheChecksum) {

@@ -148,6 +148,10 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"diff", "a.sav", "b.sav", "--only", "x"}, "diff does not take --only"},
       {{"backup", "a.sav", "--dry-run"}, "backup does not take --dry-run"},
       {{"restore", "a.sav", "--only", ""}, "--only needs a page, group or field"},
+      {{"report"}, "report takes one argument"},
+      {{"report", "station.txt"}, "report station.txt: no --format and no .html, .md, .json or .pdf extension"},
+      {{"report", "station.html", "--format", "docx"}, "--format needs html, md, json or pdf"},
+      {{"status", "--note", "x"}, "status does not take --note"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -210,6 +214,25 @@ TEST(Options, LogTakesItsFileTheFormatThePauseAndTheDuration) {
   EXPECT_FALSE(plain.json);
   EXPECT_EQ(plain.intervalMs, std::nullopt);
   EXPECT_EQ(plain.durationSeconds, std::nullopt);
+}
+
+TEST(Options, ReportTakesItsFormatFromTheOptionOrTheExtension) {
+  const std::pair<std::vector<std::string_view>, ReportFormat> cases[] = {
+      {{"report", "station.PDF"}, ReportFormat::Pdf},
+      {{"report", "station.htm"}, ReportFormat::Html},
+      {{"report", "station.md"}, ReportFormat::Markdown},
+      {{"report", "station.json"}, ReportFormat::Json},
+      {{"report", "station.txt", "--format", "md"}, ReportFormat::Markdown},
+      {{"report", "station.pdf", "--format", "html"}, ReportFormat::Html},
+  };
+  for (const auto& [arguments, format] : cases) {
+    const Options report = Accepted(arguments);
+    EXPECT_EQ(report.command, Command::Report);
+    EXPECT_EQ(report.reportFormat, format) << arguments[1];
+  }
+  const Options noted = Accepted({"report", "r.pdf", "--note", "Насосная №3, Иванов"});
+  EXPECT_EQ(noted.file, "r.pdf");
+  EXPECT_EQ(noted.note, "Насосная №3, Иванов");
 }
 
 }  // namespace
