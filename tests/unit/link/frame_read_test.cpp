@@ -240,10 +240,11 @@ TEST(FrameRead, ReadsThatLearnWhereAnswersEndWakeLessAndTakeEachAnswerSoonAfterI
     std::vector<microseconds> turnarounds(60, microseconds(3000));
     turnarounds.resize(120, microseconds(1000));
     turnarounds.resize(180, microseconds(6000));
-    const LineClock::duration prompt = WireTime(1, baud) + kRestOfFrameMargin;
+    const LineClock::duration prompt = WireTime(1, baud) / 2 + kRestOfFrameMargin;
     AnswerTiming timing;
     int wakeUps = 0;
     int steadyWakeUps = 0;  // once the 3 ms have been learned
+    LineClock::duration steadyLateness{};
     int late = 0;
     LineClock::duration latest{};
     for (std::size_t i = 0; i < turnarounds.size(); ++i) {
@@ -260,6 +261,7 @@ TEST(FrameRead, ReadsThatLearnWhereAnswersEndWakeLessAndTakeEachAnswerSoonAfterI
       wakeUps += line.wakeUps();
       if (i >= 10 && i < 60) steadyWakeUps += line.wakeUps();
       const LineClock::duration lateness = line.now() - arrivals.back();
+      if (i >= 10 && i < 60) steadyLateness += lateness;
       latest = std::max(latest, lateness);
       if (lateness > prompt) {
         ++late;
@@ -270,6 +272,8 @@ TEST(FrameRead, ReadsThatLearnWhereAnswersEndWakeLessAndTakeEachAnswerSoonAfterI
     EXPECT_LE(steadyWakeUps, 75) << baud;
     EXPECT_LT(wakeUps, 2 * static_cast<int>(turnarounds.size())) << baud;
     EXPECT_LE(late, 5) << baud;
+    // On average an answer from a steady controller is taken within the margin of its last byte.
+    EXPECT_LE(steadyLateness / 50, kRestOfFrameMargin) << baud;
     EXPECT_LE(latest, milliseconds(2) + prompt) << baud;
   }
 }
