@@ -2,16 +2,25 @@
 
 #include <utility>
 
+#include "link/command_table.h"
 #include "link/commands.h"
 
 namespace kvn::cli {
 
+bool ReportCanWait(LinkEvent::Source source, int code, int flag) {
+  if (source != LinkEvent::Source::MainWindow || flag != 0 || code == CMD_ErrorSIO) return false;
+  const CommandSpec* command = FindCommand(code);
+  return command != nullptr && command->expected != 0;  // a reboot's start is all it reports
+}
+
 void EventQueue::Push(LinkEvent event) {
-  {
-    std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
-  }
+  PushQuietly(std::move(event));
   pushed_.notify_one();
+}
+
+void EventQueue::PushQuietly(LinkEvent event) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(std::move(event));
 }
 
 LinkEvent EventQueue::Pop(std::optional<Clock::time_point> deadline) {
@@ -36,7 +45,11 @@ void QueueReceiver::post(int code, int flag) {
     event.failure.verdict = {static_cast<AnswerFault>(state_.lastFailureFault.load()),
                              state_.lastFailureDetail.load()};
   }
-  events_.Push(std::move(event));
+  if (ReportCanWait(source_, code, flag)) {
+    events_.PushQuietly(std::move(event));
+  } else {
+    events_.Push(std::move(event));
+  }
 }
 
 void QueueReceiver::portFailed(const PortOpenResult& result) {

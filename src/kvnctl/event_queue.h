@@ -34,9 +34,18 @@ struct LinkEvent {
   PortOpenResult port;
 };
 
+// A main-window report of a command starting that needs no reader at once: the command expects
+// an answer, so its result or failure follows within the command's time-out, and the reader takes
+// the start from the queue then. Waking for it would wake kvnctl twice an exchange for nothing.
+bool ReportCanWait(LinkEvent::Source source, int code, int flag);
+
 class EventQueue {
  public:
+  // Queues the event and wakes the reader.
   void Push(LinkEvent event);
+  // Queues the event without waking the reader: it finds the event with the next one pushed, or
+  // when its wait's deadline passes.
+  void PushQuietly(LinkEvent event);
   // The oldest event; a Timeout event once the deadline passes with none waiting.
   LinkEvent Pop(std::optional<Clock::time_point> deadline);
 

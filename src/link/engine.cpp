@@ -104,6 +104,7 @@ int LinkEngine::LinkThreadProc() {
   port->saveLineSettings();
   baud_ = state_.baudIndex.load() == 0 ? 9600 : 19200;
   port->setLine(baud_);
+  answerTiming_.Clear();
 
   // The first request goes out about 200 ms after the port was opened. A stop asked for in that
   // time is honoured here, so the port is free again when the caller's Stop returns.
@@ -188,9 +189,15 @@ bool LinkEngine::Perform(SerialPort& port, const CommandSpec& command) {
   }
 
   port.setReadTimeout(command.timeoutMs);
+  if (const auto end = answerTiming_.ExpectedEnd(code, port.sentAt(), command.expected, baud_)) {
+    port.expectAnswerEnd(*end);
+  }
   const std::size_t received = port.read(bufferRx_, command.expected);
   times.readEnd = LineClock::now();
   const bool good = CheckResponse(bufferRx_, address, received, command.expected);
+  if (good) {
+    answerTiming_.Learn(code, port.sentAt(), received, port.lastByteAt(), port.lastReadWholeWhenLooked(), baud_);
+  }
   const AnswerVerdict verdict =
       good ? AnswerVerdict{}
            : JudgeExchange(bufferTx_, length, bufferRx_, address, command.function, received, command.expected);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "link/answer_timing.h"
 #include "link/exchange_record.h"
 #include "link/frames.h"
 #include "link/line_timing.h"
@@ -69,6 +70,7 @@ class LinkEngine {
   int resumeDelay_ = 0;
   int resumePollInterval_ = -1;  // the poll interval resumeDelay_ waits out; -1 for another wait
   int baud_ = 19200;
+  AnswerTiming answerTiming_;  // when each command's answers come on this line
   std::uint64_t sequence_ = 0;  // exchanges performed by this engine, over all its runs
 };
 

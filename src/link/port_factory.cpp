@@ -40,6 +40,9 @@ class DeviceNamePort final : public SerialPort {
     if (port_) port_->write(data, n);
   }
   std::size_t read(std::uint8_t* data, std::size_t n) override { return port_ ? port_->read(data, n) : 0; }
+  void expectAnswerEnd(LineClock::time_point end) override {
+    if (port_) port_->expectAnswerEnd(end);
+  }
   void close() override {
     if (port_) port_->close();
   }
@@ -47,6 +50,7 @@ class DeviceNamePort final : public SerialPort {
   LineClock::time_point lastByteAt() const override {
     return port_ ? port_->lastByteAt() : LineClock::time_point{};
   }
+  bool lastReadWholeWhenLooked() const override { return port_ && port_->lastReadWholeWhenLooked(); }
 
  private:
   std::unique_ptr<SerialPort> port_;

@@ -64,6 +64,9 @@ class SerialPort {
   virtual void write(const std::uint8_t* data, std::size_t n) = 0;
   // Reads exactly n bytes, or fewer when the time-out passes first; returns the count.
   virtual std::size_t read(std::uint8_t* data, std::size_t n) = 0;
+  // The answer the next read waits for should be complete at `end`. A port that would otherwise
+  // wake for its first bytes may sleep until then and take it at once; the time-out stays as it is.
+  virtual void expectAnswerEnd(LineClock::time_point /*end*/) {}
   virtual void close() = 0;
 
   // For the exchange records: when the last frame written had left the line (the moment the read
@@ -72,6 +75,9 @@ class SerialPort {
   // clock around write and read.
   virtual LineClock::time_point sentAt() const { return {}; }
   virtual LineClock::time_point lastByteAt() const { return {}; }
+  // The last read found its whole answer there when it first looked, at the expected end: the
+  // answer came by then, and lastByteAt() cannot tell how much sooner.
+  virtual bool lastReadWholeWhenLooked() const { return false; }
 };
 
 // A port that opens whatever the name leads to: a serial line, an rtutcp:// or an rfc2217:// link.

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "link/frame_read.h"
 #include "link/line_timing.h"
@@ -208,14 +210,18 @@ class PosixSerialPort final : public SerialPort {
   // once when the line hangs up (the far end of a pty closed, a USB adapter pulled): nothing more
   // can arrive then. Returning early cannot spin a caller, since the engine reads once per command
   // and then waits for its next tick. Between the first bytes and the rest it sleeps through the
-  // rest's wire time instead of waking for every byte.
+  // rest's wire time instead of waking for every byte; told when the answer should be complete,
+  // it sleeps until then instead of waking for the first bytes.
   std::size_t read(std::uint8_t* data, std::size_t n) override {
     const auto deadline = std::max(Clock::now(), sentBy_) + readTimeout_;
     Line line{fd_};
-    const FrameRead got = ReadFrame(line, data, n, deadline, baud_);
+    const FrameRead got = ReadFrame(line, data, n, deadline, baud_, std::exchange(expectedEnd_, std::nullopt));
     lastByteAt_ = got.lastByteAt;
+    wholeWhenLooked_ = got.wholeWhenLooked;
     return got.received;
   }
+
+  void expectAnswerEnd(Clock::time_point end) override { expectedEnd_ = end; }
 
   void close() override {
     if (fd_ < 0) return;
@@ -229,6 +235,7 @@ class PosixSerialPort final : public SerialPort {
 
   Clock::time_point sentAt() const override { return sentBy_; }
   Clock::time_point lastByteAt() const override { return lastByteAt_; }
+  bool lastReadWholeWhenLooked() const override { return wholeWhenLooked_; }
 
  private:
   int fd_ = -1;
@@ -238,6 +245,8 @@ class PosixSerialPort final : public SerialPort {
   int baud_ = 19200;
   Clock::time_point sentBy_{};  // when the last frame written has left the line
   Clock::time_point lastByteAt_{};  // when the last read's last byte came
+  bool wholeWhenLooked_ = false;
+  std::optional<Clock::time_point> expectedEnd_;  // for the next read
 };
 
 }  // namespace
