@@ -55,13 +55,14 @@ constexpr BlockEntry kBlocks[] = {
 // The options of single commands, for the message that names the command that does not take one.
 constexpr std::string_view kCommandOptions[] = {"--json", "--watch", "--from", "--force", "--seconds",
                                                  "--interval", "--duration", "--from-page", "--dry-run",
-                                                 "--only", "--since", "--format", "--note"};
+                                                 "--only", "--since", "--format", "--note",
+                                                 "--compare"};
 
 // Options whose value may follow as the next argument.
 constexpr std::string_view kValueOptions[] = {"--port",     "--baud",      "--address", "--timeout",
                                               "--from",     "--trace",     "--seconds", "--interval",
                                               "--duration", "--from-page", "--only",    "--since",
-                                              "--format",   "--note"};
+                                              "--format",   "--note",      "--compare"};
 
 // The longest pause between status reads that log takes, in milliseconds: ten minutes.
 constexpr std::int64_t kLongestLogInterval = 600000;
@@ -249,6 +250,9 @@ class CommandLine {
     note_.option = report->add_option("--note", note_.value,
                                       "free text for the report's header: the object, the engineer")
                        ->option_text("TEXT");
+    compare_.option = report->add_option("--compare", compare_.value,
+                                         "also compare the controller's blocks with this parameter file")
+                          ->option_text("REF.sav");
   }
 
   ParsedOptions Parse(const std::vector<std::string_view>& arguments) {
@@ -422,6 +426,10 @@ class CommandLine {
       return "report " + options_.file + ": no --format and no .html, .md, .json or .pdf extension";
     }
     if (const auto text = note_.Given()) options_.note = *text;
+    if (const auto text = compare_.Given()) {
+      if (text->empty()) return "--compare needs a parameter file";
+      options_.compareFile = *text;
+    }
     return {};
   }
 
@@ -443,7 +451,7 @@ class CommandLine {
   CLI::App app_{"", "kvnctl"};
   std::vector<CLI::App*> commands_;
   TextOption port_, baud_, address_, timeout_, from_, trace_, seconds_, interval_, duration_, fromPage_, since_,
-      format_, note_;
+      format_, note_, compare_;
   std::string argument_;  // the command's argument: read's block, the file of the others
   bool json_ = false;
   bool watch_ = false;

@@ -45,6 +45,7 @@ struct Options {
   std::string since;  // journal: the first local date shown, "YYYY-MM-DD"; empty: all
   ReportFormat reportFormat = ReportFormat::Html;  // report: --format, else by the file's extension
   std::string note;                                // report: the free text of its header
+  std::string compareFile;  // report: a parameter file to compare the controller's blocks with; empty: none
 };
 
 // What the command line asks for: a run with its options, a text to print (--help, --version),

@@ -7,10 +7,13 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "kvnctl/commands.h"
+#include "app/param_file.h"
 #include "kvnctl/exchange_feed.h"
 #include "kvnctl/failure.h"
+#include "kvnctl/file_check.h"
 #include "kvnctl/note_argument.h"
 #include "kvnctl/progress.h"
 #include "kvnctl/report_pdf_file.h"
@@ -146,6 +149,24 @@ std::string WriteReport(const Report& report, ReportFormat format, const std::st
   return {};
 }
 
+// The reference file of --compare, read before the line is opened: a file that cannot serve ends
+// the run before anything is asked of the controller.
+ReportReference ReadReference(const std::string& path) {
+  RequireReadableFile(path);
+  ReportReference reference{path, {}};
+  const FileOutcome outcome = ReadParameterFile(path, reference.set);
+  switch (outcome.fault) {
+    case FileFault::None: break;
+    case FileFault::Missing:
+    case FileFault::CannotRead:
+      throw CommandFailure(kExitUsage, "--compare: cannot read " + path + ": " + outcome.error.message());
+    case FileFault::WrongLength:
+      throw CommandFailure(kExitUsage, Sprintf("--compare: %s has %zu bytes, a parameter file has %zu",
+                                               path.c_str(), outcome.length, kParamFileSize));
+  }
+  return reference;
+}
+
 }  // namespace
 
 // The report is written whenever the controller answered at all. A block that could not be read
@@ -155,6 +176,8 @@ int RunReport(const Context& context) {
     if (const std::string why = ReportPdfUnavailable(); !why.empty())
       throw CommandFailure(kExitUsage, "cannot write " + context.options.file + ": " + why);
   }
+  std::optional<ReportReference> reference;
+  if (!context.options.compareFile.empty()) reference = ReadReference(context.options.compareFile);
   ExchangeFeed& feed = *context.feed;
   std::mutex statisticsLock;
   LinkStatistics statistics;
@@ -174,6 +197,7 @@ int RunReport(const Context& context) {
 
   ReportSources sources = SourcesOf(context, reads);
   sources.statistics = ReportStatistics{statistics.Total(), statistics.ByCommand()};
+  sources.reference = std::move(reference);
   const Report report = BuildReport(sources);
   if (const std::string error = WriteReport(report, context.options.reportFormat, context.options.file);
       !error.empty()) {

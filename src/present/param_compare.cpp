@@ -558,6 +558,15 @@ std::string ValueWithUnit(const std::string& value, const std::string& unit) {
 
 std::string DifferenceCountText(std::size_t count) { return "Различий: " + std::to_string(count); }
 
+std::vector<std::string> DifferenceColumns(const std::string& firstName, const std::string& secondName) {
+  return {"Страница", "Группа", "Поле", firstName, secondName};
+}
+
+std::vector<std::string> DifferenceCells(const FieldDifference& field) {
+  return {field.page, field.group, field.unitSpecific ? field.label + " " + kUnitSpecificMark : field.label,
+          ValueWithUnit(field.first, field.unit), ValueWithUnit(field.second, field.unit)};
+}
+
 namespace {
 
 // Characters, not bytes: the texts are UTF-8.
@@ -572,13 +581,11 @@ std::string DifferencesText(const FieldDifferences& differences, const std::stri
                             const std::string& secondName) {
   if (differences.empty()) return std::string(kNoDifferencesText) + "\n";
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"Страница", "Группа", "Поле", firstName, secondName});
+  rows.push_back(DifferenceColumns(firstName, secondName));
   bool anyUnitSpecific = false;
   for (const FieldDifference& field : differences) {
     anyUnitSpecific = anyUnitSpecific || field.unitSpecific;
-    rows.push_back({field.page, field.group,
-                    field.unitSpecific ? field.label + " " + kUnitSpecificMark : field.label,
-                    ValueWithUnit(field.first, field.unit), ValueWithUnit(field.second, field.unit)});
+    rows.push_back(DifferenceCells(field));
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {

@@ -96,6 +96,12 @@ inline constexpr const char* kNoDifferencesText = "Различий нет";
 inline constexpr const char* kUnitSpecificMark = "*";
 inline constexpr const char* kUnitSpecificNote = "* — константы одного контроллера";
 
+// The comparison's table: its column heads (page, group, field, and the two sets under the names
+// given), and a field's cells under them: the values with their units, a unit-specific field's
+// label marked.
+std::vector<std::string> DifferenceColumns(const std::string& firstName, const std::string& secondName);
+std::vector<std::string> DifferenceCells(const FieldDifference& field);
+
 // The differences as a text table, columns padded to their widest cell: page, group, field, the
 // first and the second value (with units) under the names given; unit-specific rows are marked
 // and explained under the table. With no differences, kNoDifferencesText alone.

@@ -239,6 +239,40 @@ void AddStatistics(Report& report, const std::optional<ReportStatistics>& statis
   report.groups.push_back(std::move(group));
 }
 
+// The controller's blocks against the reference file, as the comparison shows them: the block
+// fields only, since the file's connection fields are the tool's, not the controller's. A block
+// not read is not compared (the file's own stands in for it) and the note says so.
+void AddComparison(Report& report, const ReportSources& sources) {
+  const ReportReference& reference = *sources.reference;
+  ParameterSet controller = reference.set;
+  std::string notCompared;
+  const auto take = [&notCompared](const auto& block, auto& into, BlockKind kind) {
+    if (block) {
+      into = *block;
+    } else {
+      notCompared += (notCompared.empty() ? "" : ", ") + std::string(ReportBlockName(kind));
+    }
+  };
+  take(sources.settings, controller.settings, BlockKind::Settings);
+  take(sources.regulation, controller.regulation, BlockKind::Regulation);
+  take(sources.calibration, controller.calibration, BlockKind::Calibration);
+
+  ReportGroup group{kComparisonSection, reference.name,
+                    DifferenceColumns(kComparisonControllerHead, kComparisonReferenceHead), {}, {}};
+  bool anyUnitSpecific = false;
+  for (const FieldDifference& field : CompareParameterSets(controller, reference.set)) {
+    if (field.home == FieldHome::Connection) continue;
+    anyUnitSpecific = anyUnitSpecific || field.unitSpecific;
+    ReportRow row;
+    for (std::string& cell : DifferenceCells(field)) row.cells.push_back(TextCell(std::move(cell)));
+    group.rows.push_back(std::move(row));
+  }
+  group.note = group.rows.empty() ? kNoDifferencesText : DifferenceCountText(group.rows.size());
+  if (anyUnitSpecific) group.note += std::string("; ") + kUnitSpecificNote;
+  if (!notCompared.empty()) group.note += "; не сравнивались (не прочитаны): " + notCompared;
+  report.groups.push_back(std::move(group));
+}
+
 // "Калибровочные константы: Нет ответа" in the list of blocks not read.
 void NoteNotRead(Report& report, const ReportSources& sources, BlockKind kind) {
   const auto reason = sources.whyNotRead.find(kind);
@@ -313,6 +347,7 @@ Report BuildReport(const ReportSources& sources) {
     AddMissing(report, kLiveSection, sources, BlockKind::Status);
   }
   AddStatistics(report, sources.statistics);
+  if (sources.reference) AddComparison(report, sources);
   return report;
 }
 

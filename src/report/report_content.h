@@ -10,6 +10,7 @@
 
 #include "link/blocks.h"
 #include "link/link_statistics.h"
+#include "present/param_compare.h"
 #include "report/report.h"
 
 namespace kvn {
@@ -20,6 +21,13 @@ inline constexpr const char* kReportTitle = "Отчёт о настройке к
 struct ReportStatistics {
   LinkFigures total;
   std::map<int, LinkFigures> byCommand;
+};
+
+// A parameter file the controller's blocks are compared with: the name it is shown under and its
+// contents.
+struct ReportReference {
+  std::string name;
+  ParameterSet set;
 };
 
 // Everything the report is made of. A block left empty was not read; `whyNotRead` may give the
@@ -40,6 +48,8 @@ struct ReportSources {
   std::map<BlockKind, std::string> whyNotRead;
   // None: the session's exchanges were not counted.
   std::optional<ReportStatistics> statistics;
+  // None: no comparison; the report has no such section.
+  std::optional<ReportReference> reference;
 };
 
 // "17.12.2026 09:50:15", local time.
@@ -47,6 +57,10 @@ std::string ReportTimeText(std::time_t when);
 
 // The block as the report names it when it is missing: "Калибровка", "Состояние (статус)".
 const char* ReportBlockName(BlockKind kind);
+
+inline constexpr const char* kComparisonSection = "Сравнение с файлом";
+inline constexpr const char* kComparisonControllerHead = "Контроллер";
+inline constexpr const char* kComparisonReferenceHead = "Файл";
 
 Report BuildReport(const ReportSources& sources);
 

@@ -1,7 +1,11 @@
 // The window's commissioning report: it reads every block again with progress while the window
 // goes on, writes the PDF from the controller's own bytes, and names a block it could not read.
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -10,9 +14,11 @@
 
 #include <algorithm>
 
+#include "app/param_file.h"
 #include "link/commands.h"
 #include "simulated_window.h"
 #include "ui/main/report_commands.h"
+#include "ui/main/report_note_dlg.h"
 #include "ui/pages/pmx_sheet.h"
 
 using namespace kvn;
@@ -41,6 +47,9 @@ class CommissioningReportTest : public QObject {
   void readsEveryBlockAgainThenWritesThePdfFromTheControllersBytes();
   void aBlockTheControllerDoesNotGiveIsNamed();
   void printingDrawsTheSamePagesOnThePrinter();
+  void aReferenceFileAddsTheComparison();
+  void aReferenceThatCannotBeReadStopsTheReportBeforeItReads();
+  void theQuestionAsksForAReferenceOnlyWhenTicked();
 
  private:
   void start();
@@ -122,6 +131,67 @@ void CommissioningReportTest::printingDrawsTheSamePagesOnThePrinter() {
   QVERIFY2(text.contains(QStringLiteral("Стр. 1 из ")), qPrintable(text.left(800)));
   QVERIFY(text.contains(QStringLiteral("KVN5412-27ds, ПО 1.03, серийный № 15.07.001, адрес 0x70")));
   QVERIFY(text.contains(QStringLiteral("Калибровочные константы")));
+}
+
+// A parameter file of the controller's blocks as read with the loss time changed: the one difference.
+void CommissioningReportTest::aReferenceFileAddsTheComparison() {
+  start();
+  LinkState reference;
+  {
+    std::lock_guard lock(w_->state.linkLock);
+    reference.settingsCopy = w_->state.settingsRx;
+    reference.regulationCopy = w_->state.regulationRx;
+    reference.calibrationCopy = w_->state.calibrationRx;
+  }
+  const int controllerValue = reference.settingsCopy.lossTime;
+  reference.settingsCopy.lossTime = static_cast<std::uint8_t>(controllerValue + 7);
+  reference.paramFilePath = folder_.filePath(QStringLiteral("эталон.sav")).toStdString();
+  QVERIFY(!SaveParameterFile(reference));
+
+  const QString path = folder_.filePath(QStringLiteral("сравнение.pdf"));
+  w_->window->reports()->WritePdf(path, QString(), QString::fromStdString(reference.paramFilePath));
+  QTRY_VERIFY_WITH_TIMEOUT(!w_->window->reports()->busy(), kWait);
+  const QString text = PdfText(path);
+  QVERIFY2(text.contains(QStringLiteral("Сравнение с файлом")), qPrintable(text.right(1500)));
+  QVERIFY(text.contains(QString::fromStdString(reference.paramFilePath)));
+  QVERIFY2(text.contains(QStringLiteral("Различий: 1")), qPrintable(text.right(1500)));
+  QVERIFY(text.contains(QStringLiteral("%1 сек").arg(controllerValue + 7)));
+}
+
+void CommissioningReportTest::aReferenceThatCannotBeReadStopsTheReportBeforeItReads() {
+  start();
+  const QString odd = folder_.filePath(QStringLiteral("короткий.sav"));
+  QFile file(odd);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(451, '\0'));
+  file.close();
+  const QString path = folder_.filePath(QStringLiteral("не составлен.pdf"));
+  w_->window->reports()->WritePdf(path, QString(), odd);
+  QVERIFY(!w_->window->reports()->busy());
+  QVERIFY(w_->window->findChild<QProgressDialog*>(QStringLiteral("reportProgress")) == nullptr);
+  QCOMPARE(w_->messages.texts, std::vector<std::string>{FileFaultText(FileFault::WrongLength, odd.toStdString())});
+  QVERIFY(!QFile::exists(path));
+}
+
+void CommissioningReportTest::theQuestionAsksForAReferenceOnlyWhenTicked() {
+  ReportNoteDlg dialog(nullptr);
+  auto* compare = dialog.findChild<QCheckBox*>(QStringLiteral("reportCompareCheck"));
+  auto* reference = dialog.findChild<QLineEdit*>(QStringLiteral("reportReferenceEdit"));
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  QVERIFY(compare && reference && buttons);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  QVERIFY(!compare->isChecked());
+  QVERIFY(!reference->isEnabled());
+  QVERIFY(ok->isEnabled());
+
+  compare->setChecked(true);
+  QVERIFY(reference->isEnabled());
+  QVERIFY2(!ok->isEnabled(), "a ticked comparison needs a file");
+  reference->setText(QStringLiteral("/tmp/эталон.sav"));
+  QVERIFY(ok->isEnabled());
+  QCOMPARE(dialog.referencePath(), QStringLiteral("/tmp/эталон.sav"));
+  compare->setChecked(false);
+  QCOMPARE(dialog.referencePath(), QString());
 }
 
 QTEST_MAIN(CommissioningReportTest)

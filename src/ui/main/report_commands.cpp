@@ -1,13 +1,14 @@
 #include "ui/main/report_commands.h"
 
+#include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <ctime>
 #include <mutex>
 
+#include "app/param_file.h"
 #include "link/commands.h"
 #include "link/exchange_record.h"
 #include "link/serial_port.h"
@@ -16,6 +17,7 @@
 #include "report/report_content.h"
 #include "report/report_texts.h"
 #include "report_pdf/report_pages.h"
+#include "ui/main/report_note_dlg.h"
 #include "ui/pages/pmx_sheet.h"
 
 namespace kvn {
@@ -35,51 +37,66 @@ ReportCommands::ReportCommands(QWidget* owner, LinkState& state, MessageSink& me
 
 ReportCommands::~ReportCommands() { delete progress_; }
 
-bool ReportCommands::AskNote(QString* note) {
-  bool ok = false;
-  *note = QInputDialog::getMultiLineText(owner_, Text(kReportNoteTitle), Text(kReportNoteLabel), QString(), &ok);
-  return ok;
+bool ReportCommands::AskNote(QString* note, QString* reference) {
+  ReportNoteDlg dialog(owner_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *note = dialog.note();
+  *reference = dialog.referencePath();
+  return true;
 }
 
 void ReportCommands::WritePdfByUser() {
   if (busy()) return;
   QString note;
-  if (!AskNote(&note)) return;
+  QString reference;
+  if (!AskNote(&note, &reference)) return;
   const QString chosen =
       QFileDialog::getSaveFileName(owner_, Text(kReportSaveTitle), QString(), Text(kReportSaveFilter));
   if (chosen.isEmpty()) return;
-  WritePdf(QString::fromStdString(ReportFilePath(chosen.toStdString())), note);
+  WritePdf(QString::fromStdString(ReportFilePath(chosen.toStdString())), note, reference);
 }
 
 void ReportCommands::PrintByUser() {
   if (busy()) return;
   QString note;
-  if (!AskNote(&note)) return;
+  QString reference;
+  if (!AskNote(&note, &reference)) return;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   printer->setPageSize(QPageSize(QPageSize::A4));
   QPrintDialog dialog(printer.get(), owner_);
   if (dialog.exec() != QDialog::Accepted) return;
-  Print(std::move(printer), note);
+  Print(std::move(printer), note, reference);
 }
 
-void ReportCommands::WritePdf(const QString& path, const QString& note) {
+void ReportCommands::WritePdf(const QString& path, const QString& note, const QString& reference) {
   path_ = path;
   printer_.reset();
-  Start(note);
+  Start(note, reference);
 }
 
-void ReportCommands::Print(std::shared_ptr<QPrinter> printer, const QString& note) {
+void ReportCommands::Print(std::shared_ptr<QPrinter> printer, const QString& note, const QString& reference) {
   path_.clear();
   printer_ = std::move(printer);
-  Start(note);
+  Start(note, reference);
 }
 
 // Every block is read again as after a failed exchange: the engine's cycle reads them all after
-// the next status read, and the pages keep the fields the user changed.
-void ReportCommands::Start(const QString& note) {
+// the next status read, and the pages keep the fields the user changed. A reference file that
+// cannot be read stops the report before any of that.
+void ReportCommands::Start(const QString& note, const QString& reference) {
   if (!state_.engineRunning.load()) {
     messages_.showMessage(kReportNoLinkText);
     return;
+  }
+  reference_.reset();
+  if (!reference.isEmpty()) {
+    const std::string path = QFile::encodeName(reference).toStdString();
+    ReportReference read{reference.toStdString(), {}};
+    if (const FileOutcome outcome = ReadParameterFile(path, read.set); outcome.fault != FileFault::None) {
+      messages_.showMessage(FileFaultText(outcome.fault, reference.toStdString()));
+      return;
+    }
+    reference_ = std::move(read);
   }
   note_ = note;
   failuresInARow_ = 0;
@@ -158,6 +175,7 @@ Report ReportCommands::BuildNow() const {
     if (reads_->Read(BlockKind::Status)) sources.status = state_.statusRx;
   }
   sources.whyNotRead = reads_->Missing();
+  sources.reference = reference_;
   if (const LinkStatistics* statistics = statistics_()) {
     sources.statistics = ReportStatistics{statistics->Total(), statistics->ByCommand()};
   }

@@ -1,7 +1,8 @@
 // The main window's commissioning report: "Отчёт..." writes it as a PDF, "Печать..." sends it to
 // a printer. Both read every block of the controller again first, with progress and without
 // holding up the window, so the report shows the controller as it is at that moment; a block that
-// cannot be read is named in the report.
+// cannot be read is named in the report. Asked for, the report also compares the controller's
+// blocks with a parameter file, which is read before anything else.
 #pragma once
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include "app/messages.h"
 #include "link/link_state.h"
 #include "link/link_statistics.h"
+#include "report/report_content.h"
 #include "report/report_reads.h"
 
 class QPrinter;
@@ -38,10 +40,11 @@ class ReportCommands : public QObject {
   void WritePdfByUser();
   void PrintByUser();
 
-  // Reads the blocks, then writes the PDF to `path`; `note` is the header's free text.
-  void WritePdf(const QString& path, const QString& note);
+  // Reads the blocks, then writes the PDF to `path`; `note` is the header's free text; `reference`
+  // a parameter file to compare with, or empty for none.
+  void WritePdf(const QString& path, const QString& note, const QString& reference = QString());
   // Reads the blocks, then prints on `printer`, which must live until the report is done.
-  void Print(std::shared_ptr<QPrinter> printer, const QString& note);
+  void Print(std::shared_ptr<QPrinter> printer, const QString& note, const QString& reference = QString());
 
   bool busy() const { return reads_.has_value(); }
 
@@ -53,12 +56,12 @@ class ReportCommands : public QObject {
   void finished(const QString& text);
 
  private:
-  void Start(const QString& note);
+  void Start(const QString& note, const QString& reference);
   void Finish();
   void Abandon();
   Report BuildNow() const;
   bool ReadSinceStart(int code) const;
-  bool AskNote(QString* note);
+  bool AskNote(QString* note, QString* reference);
 
   QWidget* owner_;
   LinkState& state_;
@@ -69,6 +72,7 @@ class ReportCommands : public QObject {
   // While a report waits for its reads.
   std::optional<ReportReads> reads_;
   QString note_;
+  std::optional<ReportReference> reference_;
   QString path_;                       // empty: the report goes to printer_
   std::shared_ptr<QPrinter> printer_;
   QPointer<QProgressDialog> progress_;

@@ -177,5 +177,61 @@ TEST_F(ReportTest, AControllerThatNeverAnswersGetsNoReport) {
   EXPECT_FALSE(std::filesystem::exists(Path("station.html")));
 }
 
+// A backup of the simulator with two fields changed: the loss time (settings, byte 1 after the
+// 376 bytes before the settings in the file) and the quartz (calibration, bytes 96..99 after 276).
+std::string BackupWithTwoChanges(const std::string& device, const std::string& file) {
+  ChildProcess backup(KVNCTL_PATH, {"--port", device, "backup", file});
+  EXPECT_TRUE(backup.started());
+  const ChildResult result = backup.Wait();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+  bytes.seekp(376 + 1);
+  bytes.put(static_cast<char>(77));
+  bytes.seekp(276 + 96);
+  bytes.put(static_cast<char>(0x40)).put(static_cast<char>(0x42)).put(static_cast<char>(0x0F)).put(0);  // 1000000
+  return file;
+}
+
+TEST_F(ReportTest, ACompareFileAddsExactlyTheFieldsThatDiffer) {
+  const std::string reference = BackupWithTwoChanges(simulator_->devicePath(), Path("ref.sav"));
+  const ChildResult result = Report("x.html", {"--compare", reference});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const std::string html = ReadFile(Path("x.html"));
+  const std::size_t section = html.find("<h2>Сравнение с файлом</h2>");
+  ASSERT_NE(section, std::string::npos) << html;
+  const std::string comparison = html.substr(section);
+  const std::string texts = HtmlTexts(comparison);
+  EXPECT_TRUE(HasCell(texts, reference));
+  EXPECT_TRUE(HasCell(texts, "Различий: 2; * — константы одного контроллера")) << texts;
+  std::size_t rows = 0;
+  for (std::size_t at = comparison.find("<tr>"); at != std::string::npos; at = comparison.find("<tr>", at + 1)) ++rows;
+  EXPECT_EQ(rows, 3U) << "the heads and two fields: " << texts;
+  EXPECT_NE(comparison.find("<td>Время отсутствия связи</td><td>10 сек</td><td>77 сек</td>"), std::string::npos)
+      << comparison;
+  EXPECT_NE(comparison.find("<td>Частота кварца *</td><td>22118400 Гц</td><td>1000000 Гц</td>"), std::string::npos)
+      << comparison;
+
+  // Without --compare the report has no such section.
+  ASSERT_EQ(Report("plain.html").exitCode, 0);
+  EXPECT_EQ(ReadFile(Path("plain.html")).find("Сравнение с файлом"), std::string::npos);
+}
+
+TEST_F(ReportTest, AReferenceThatCannotServeEndsTheRunBeforeTheLineIsUsed) {
+  const std::string odd = Path("odd.sav");
+  std::ofstream(odd, std::ios::binary) << std::string(451, '\0');
+  struct Case {
+    std::string file;
+    std::string said;
+  };
+  for (const Case& bad : {Case{odd, odd + " has 451 bytes"}, Case{Path("none.sav"), "cannot read " + Path("none.sav")}}) {
+    const ChildResult result = Report("x.html", {"--compare", bad.file});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find(bad.said), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("x.html")));
+  }
+  EXPECT_TRUE(simulator_->log().entries().empty()) << "the controller was asked nothing";
+}
+
 }  // namespace
 }  // namespace kvn::test

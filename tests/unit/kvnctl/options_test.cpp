@@ -152,6 +152,8 @@ TEST(Options, UsageErrorsAreOneLineInTheProgramsWords) {
       {{"report", "station.txt"}, "report station.txt: no --format and no .html, .md, .json or .pdf extension"},
       {{"report", "station.html", "--format", "docx"}, "--format needs html, md, json or pdf"},
       {{"status", "--note", "x"}, "status does not take --note"},
+      {{"report", "x.html", "--compare", ""}, "--compare needs a parameter file"},
+      {{"diff", "a.sav", "b.sav", "--compare", "c.sav"}, "diff does not take --compare"},
   };
   for (const auto& [arguments, message] : cases) {
     const ParsedOptions parsed = Parse(arguments);
@@ -233,6 +235,8 @@ TEST(Options, ReportTakesItsFormatFromTheOptionOrTheExtension) {
   const Options noted = Accepted({"report", "r.pdf", "--note", "Насосная №3, Иванов"});
   EXPECT_EQ(noted.file, "r.pdf");
   EXPECT_EQ(noted.note, "Насосная №3, Иванов");
+  EXPECT_TRUE(noted.compareFile.empty());
+  EXPECT_EQ(Accepted({"report", "x.html", "--compare", "ref.sav"}).compareFile, "ref.sav");
 }
 
 }  // namespace
