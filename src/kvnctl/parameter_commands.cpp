@@ -68,22 +68,17 @@ std::string DifferenceText(std::span<const std::byte> written, std::span<const s
                  at - written.begin());
 }
 
-// Loads the file into the window copies. A missing file would be created by the window's loader
-// from the empty copies and then written to the controller, so only an existing file is read. The
-// connection of this run stays as the command line gave it, whatever the file holds.
-void LoadRestoreFile(LinkState& state, const std::string& path) {
+// What a restore that stopped before its first write leaves behind.
+constexpr const char* kNothingWrittenText = "; nothing was written to the controller";
+
+// The file as a parameter set of its own, for comparing and restoring: only an existing file is
+// read (a missing one is never created), and its connection fields never replace this run's.
+ParameterSet ReadFileSet(const std::string& path) {
   RequireReadableFile(path);
-  const std::uint8_t address = state.deviceAddress.load();
-  const int port = state.portNumber.load();
-  const int baud = state.baudIndex.load();
-  const int poll = state.pollInterval.load();
-  const FileOutcome outcome = ReadParameterFile(path, state);
-  state.deviceAddress = address;
-  state.portNumber = port;
-  state.baudIndex = baud;
-  state.pollInterval = poll;
+  ParameterSet set;
+  const FileOutcome outcome = ReadParameterFile(path, set);
   switch (outcome.fault) {
-    case FileFault::None: return;
+    case FileFault::None: break;
     case FileFault::Missing:
     case FileFault::CannotRead:
       throw CommandFailure(kExitUsage, "cannot read " + path + ": " + outcome.error.message());
@@ -91,13 +86,20 @@ void LoadRestoreFile(LinkState& state, const std::string& path) {
       throw CommandFailure(kExitUsage, Sprintf("%s has %zu bytes, a parameter file has %zu", path.c_str(),
                                                outcome.length, kParamFileSize));
   }
+  return set;
+}
+
+// The blocks to write go into the window copies, which the writes send from.
+void PutIntoCopies(LinkState& state, const ParameterSet& set) {
+  state.settingsCopy = set.settings;
+  state.calibrationCopy = set.calibration;
+  state.regulationCopy = set.regulation;
 }
 
 // A set the pages could not have made is written only when the user says so: listed and refused,
 // or listed as a warning under --force.
-void CheckRestoreSet(const LinkState& state, const std::string& path, bool force) {
-  const FieldProblems problems =
-      CheckParameterBlocks(state.calibrationCopy, state.settingsCopy, state.regulationCopy);
+void CheckRestoreSet(const ParameterSet& set, const std::string& path, bool force) {
+  const FieldProblems problems = CheckParameterBlocks(set.calibration, set.settings, set.regulation);
   if (problems.empty()) return;
   std::string list;
   for (const FieldProblem& problem : problems) list += "\n  " + problem.field + ": " + ProblemText(problem);
@@ -154,7 +156,7 @@ class Restore {
   // succeeded, the one whose write failed (an unanswered write may still have been taken), and
   // those never sent.
   std::string HoldingText() const {
-    if (!writing_) return "; nothing was written to the controller";
+    if (!writing_) return kNothingWrittenText;
     if (written_ == blocks_.size()) {
       return blocks_.size() == 3 ? "; the controller holds all three blocks from the file"
                                  : "; the controller holds " + Names() + " from the file";
@@ -242,23 +244,6 @@ int RunBackup(const Context& context) {
 
 namespace {
 
-// The file as a parameter set of its own, for comparing; refused as restore refuses it.
-ParameterSet ReadComparedFile(const std::string& path) {
-  RequireReadableFile(path);
-  ParameterSet set;
-  const FileOutcome outcome = ReadParameterFile(path, set);
-  switch (outcome.fault) {
-    case FileFault::None: break;
-    case FileFault::Missing:
-    case FileFault::CannotRead:
-      throw CommandFailure(kExitUsage, "cannot read " + path + ": " + outcome.error.message());
-    case FileFault::WrongLength:
-      throw CommandFailure(kExitUsage, Sprintf("%s has %zu bytes, a parameter file has %zu", path.c_str(),
-                                               outcome.length, kParamFileSize));
-  }
-  return set;
-}
-
 // The block fields in which the file differs from the controller, limited to those --only names.
 FieldDifferences FieldsToRestore(const ParameterSet& controller, const ParameterSet& file,
                                  const std::vector<std::string>& only) {
@@ -281,7 +266,7 @@ int RestoreChosenFields(const Context& context) {
     if (!KnownSelector(selector))
       throw CommandFailure(kExitUsage, "--only " + selector + " names no page, group or field");
   }
-  const ParameterSet file = ReadComparedFile(options.file);
+  const ParameterSet file = ReadFileSet(options.file);
   LinkState& state = context.state;
   Conversation link = context.Talk();
   // The chosen fields make one record of the journal, with the controller's values read first.
@@ -307,10 +292,8 @@ int RestoreChosenFields(const Context& context) {
     std::cout << "nothing to write: the controller holds these fields already" << std::endl;
     return kExitSuccess;
   }
-  state.settingsCopy = built.settings;
-  state.calibrationCopy = built.calibration;
-  state.regulationCopy = built.regulation;
-  CheckRestoreSet(state, options.file, options.force);
+  CheckRestoreSet(built, options.file, options.force);
+  PutIntoCopies(state, built);
   Restore restore(state, link, blocks);
   try {
     restore.WriteAll();
@@ -328,18 +311,28 @@ int RestoreChosenFields(const Context& context) {
 
 }  // namespace
 
+// The whole file: all three blocks are written, whether the controller holds them already or not.
+// The controller's blocks are read first, so that the journal's one record names the fields the
+// writes change, old and new; a file the controller holds already changes none.
 int RunRestore(const Context& context) {
-  if (context.options.dryRun || !context.options.only.empty()) return RestoreChosenFields(context);
-  LoadRestoreFile(context.state, context.options.file);
-  CheckRestoreSet(context.state, context.options.file, context.options.force);
+  const Options& options = context.options;
+  if (options.dryRun || !options.only.empty()) return RestoreChosenFields(context);
+  const ParameterSet file = ReadFileSet(options.file);
+  CheckRestoreSet(file, options.file, options.force);
+  LinkState& state = context.state;
   Conversation link = context.Talk();
   // The blocks of the file make one record of the journal, closed once the session has stopped.
-  JournalActionScope record(context.journal, JournalAction::Restore, context.options.file);
-  Session session(context.state, context.events);
-  Restore restore(context.state, link,
-                  {BlockKind::Settings, BlockKind::Calibration, BlockKind::Regulation});
+  JournalActionScope record(context.journal, JournalAction::Restore, options.file);
+  Session session(state, context.events);
   try {
     session.Start();
+    AwaitParameterBlocks(link, "restore");
+  } catch (const CommandFailure& failure) {
+    throw CommandFailure(failure.code(), std::string(failure.what()) + kNothingWrittenText);
+  }
+  PutIntoCopies(state, file);
+  Restore restore(state, link, {BlockKind::Settings, BlockKind::Calibration, BlockKind::Regulation});
+  try {
     restore.WriteAll();
     restore.AwaitReadBacks();
   } catch (const CommandFailure& failure) {
@@ -348,8 +341,7 @@ int RunRestore(const Context& context) {
   session.Stop();
   const std::string differences = restore.Differences();
   if (!differences.empty()) throw CommandFailure(kExitWrongAnswer, "verify failed: " + differences);
-  std::cout << "wrote and verified settings, calibration and regulation from " << context.options.file
-            << std::endl;
+  std::cout << "wrote and verified settings, calibration and regulation from " << options.file << std::endl;
   return kExitSuccess;
 }
 
@@ -359,7 +351,7 @@ int RunDiff(const Context& context) {
   const Options& options = context.options;
   std::optional<ParameterSet> sets[2];
   for (int i = 0; i < 2; ++i) {
-    if (options.sides[i] != kControllerSide) sets[i] = ReadComparedFile(options.sides[i]);
+    if (options.sides[i] != kControllerSide) sets[i] = ReadFileSet(options.sides[i]);
   }
   const bool withController = !sets[0] || !sets[1];
   if (withController) {

@@ -5,7 +5,9 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
+#include "app/controller_journal.h"
 #include "app/param_file.h"
 #include "link/commands.h"
 #include "present/compare_texts.h"
@@ -45,6 +47,7 @@ void PutBlock(LinkState& state, const Block& from, Block& tx) {
 CompareCommands::CompareCommands(CPMXDlg& window, LinkState& state, MessageSink& messages)
     : QObject(&window), window_(window), state_(state), messages_(messages) {
   connect(&window_, &CPMXDlg::resultHandled, this, &CompareCommands::OnResult);
+  connect(&window_, &CPMXDlg::engineStarted, this, &CompareCommands::OnEngineStarted);
 }
 
 void CompareCommands::CompareWithFile() {
@@ -145,6 +148,10 @@ void CompareCommands::WriteChosen(const std::vector<std::string>& keys) {
   toReadBack_.clear();
   step_ = Step::Writing;
   ShowProgress(kWritingChosenText, 2 * static_cast<int>(toWrite_.size()));
+  // The blocks make one record of the journal. A flash transfer under way is an action of its
+  // own, whose record stays open: the write is refused then and sends nothing.
+  journalAction_ = !state_.TransferActive();
+  if (journalAction_) window_.journal().BeginAction(JournalAction::Restore, filePath_);
   WriteNextBlock();
 }
 
@@ -191,6 +198,13 @@ void CompareCommands::OnResult(int code, int flag) {
       return;
     }
     case Step::ReadingBack: break;
+    case Step::Stopping:
+      if ((code == CMD_ErrorSIO && flag == WriteCodeOf(toWrite_.front())) ||
+          (code == WriteCodeOf(toWrite_.front()) && flag == 1)) {
+        step_ = Step::Idle;
+        EndJournalAction();
+      }
+      return;
   }
   // Reads of written blocks count from their write on, in the writing step as well.
   const auto read = std::find_if(toReadBack_.begin(), toReadBack_.end(),
@@ -217,6 +231,8 @@ void CompareCommands::CheckReadBack() {
 
 void CompareCommands::Finish(const std::string& outcome) {
   step_ = Step::Idle;
+  // The record before the message, which holds the event loop while it is shown.
+  EndJournalAction();
   CloseProgress();
   if (dialog_ != nullptr) {
     dialog_->ShowOutcome(outcome);
@@ -234,14 +250,33 @@ void CompareCommands::ShowProgress(const char* text, int steps) {
   progress->setAutoClose(false);
   progress->setAutoReset(false);
   progress->setAttribute(Qt::WA_DeleteOnClose);
-  // Cancelling stops the waiting; a write already placed is the engine's to finish.
-  connect(progress, &QProgressDialog::canceled, this, [this] {
-    step_ = Step::Idle;
-    CloseProgress();
-  });
+  connect(progress, &QProgressDialog::canceled, this, &CompareCommands::Cancel);
   progress_ = progress;
   progress->setValue(0);
   progress->show();
+}
+
+// Cancelling stops the waiting and places no more blocks; a write already placed is the engine's
+// to finish, and the journal's record waits for its result.
+void CompareCommands::Cancel() {
+  CloseProgress();
+  if (step_ == Step::Writing) {
+    step_ = Step::Stopping;
+    return;
+  }
+  step_ = Step::Idle;
+  EndJournalAction();
+}
+
+// A new link brings no result of a write placed on the old one.
+void CompareCommands::OnEngineStarted() {
+  if (step_ != Step::Stopping) return;
+  step_ = Step::Idle;
+  EndJournalAction();
+}
+
+void CompareCommands::EndJournalAction() {
+  if (std::exchange(journalAction_, false)) window_.journal().EndAction();
 }
 
 void CompareCommands::StepProgress() {

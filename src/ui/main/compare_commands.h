@@ -1,7 +1,8 @@
 // File → "Сравнить с файлом..." and "Сравнить два файла...": the comparison dialog over the
 // controller's blocks (read first where they have not been) or over two files, and the write of
 // the fields chosen there: each block built from the controller's values and the chosen fields,
-// only the blocks that change written, one after another, then read back and checked.
+// only the blocks that change written, one after another, then read back and checked. The writes
+// make one record of the journal, however they end.
 #pragma once
 
 #include <QObject>
@@ -37,7 +38,9 @@ class CompareCommands : public QObject {
   CCompareDlg* dialog() const { return dialog_; }
 
  private:
-  enum class Step { Idle, ReadingBlocks, Writing, ReadingBack };
+  // Stopping: cancelled while a write was placed; its result, which the engine still brings,
+  // closes the journal's record.
+  enum class Step { Idle, ReadingBlocks, Writing, ReadingBack, Stopping };
 
   void OnResult(int code, int flag);
   std::optional<ParameterSet> ReadFile(const std::string& path);
@@ -52,6 +55,9 @@ class CompareCommands : public QObject {
   void WriteNextBlock();
   void CheckReadBack();
   void Finish(const std::string& outcome);
+  void Cancel();
+  void OnEngineStarted();
+  void EndJournalAction();
   void ShowProgress(const char* text, int steps);
   void StepProgress();
   void CloseProgress();
@@ -70,6 +76,7 @@ class CompareCommands : public QObject {
   std::vector<BlockKind> toWrite_;    // not yet written, in order
   std::vector<BlockKind> written_;    // written successfully
   std::vector<BlockKind> toReadBack_; // written, read back not yet seen
+  bool journalAction_ = false;        // this write's record is open in the journal
 };
 
 }  // namespace kvn

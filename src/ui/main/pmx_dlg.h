@@ -63,6 +63,8 @@ class CPMXDlg : public QDialog {
   // "Журнал записей", made at its first showing and read afresh at every showing.
   void OpenJournal();
   CJournalDlg* journalDialog() const { return journalDialog_; }
+  // Where every change this window makes to the controller is recorded.
+  ControllerJournal& journal() const { return *journal_; }
   // File → "Сравнить с файлом..." and "Сравнить два файла...".
   CompareCommands* compare() const { return compare_; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -127,6 +128,43 @@ TEST_F(KvnctlJournalTest, ARestoreOfTwoChosenFieldsLeavesOneRecordWithThemOldAnd
   EXPECT_NE(text.out.find(" restore (" + file + ") confirmed: "), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Время отсутствия связи: " + std::to_string(lossTime) + " сек → 77 сек"), std::string::npos)
       << text.out;
+}
+
+// The whole file goes out, and the record names what it changed: read before the writes, the
+// controller's values are the old ones. A file the controller holds already changes no field.
+TEST_F(KvnctlJournalTest, AWholeFileRestoreRecordsTheFieldsItChanged) {
+  const std::string file = FileWithThreeChanges();
+  const int lossTime = simulator_->device().block(sim::Block::Settings)[kLossTime];
+  const ChildResult restore = Run({"restore", file});
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_EQ(restore.out, "wrote and verified settings, calibration and regulation from " + file + "\n");
+
+  std::vector<Json> records = Records();
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0]["action"], "restore");
+  EXPECT_EQ(records[0]["subject"], file);
+  EXPECT_EQ(records[0]["outcome"], "confirmed");
+  const Json& fields = records[0]["fields"];
+  ASSERT_EQ(fields.size(), 3U) << records[0].dump();
+  // In the order the blocks went out: settings, calibration, regulation.
+  EXPECT_EQ(fields[0]["key"], "settings.lossTime");
+  EXPECT_EQ(fields[0]["old"], std::to_string(lossTime) + " сек");
+  EXPECT_EQ(fields[0]["new"], "77 сек");
+  EXPECT_EQ(fields[1]["key"], "calibration.quartzHz");
+  EXPECT_EQ(fields[1]["new"], "1000000 Гц");
+  EXPECT_EQ(fields[2]["key"], "regulation.restartDelay");
+  EXPECT_EQ(fields[2]["new"], "300 сек");
+
+  const std::size_t before = simulator_->log().size();
+  ASSERT_EQ(Run({"restore", file}).exitCode, 0);
+  const std::vector<sim::LoggedRequest> log = simulator_->log().entries();
+  EXPECT_TRUE(std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                          [](const sim::LoggedRequest& entry) { return entry.command == "write-regulation"; }))
+      << "the whole file is written all the same";
+  records = Records();
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[1]["outcome"], "confirmed");
+  EXPECT_TRUE(records[1]["fields"].empty()) << records[1].dump();
 }
 
 // Each command that changes the controller, as its outcome came.

@@ -135,13 +135,14 @@ TEST_F(KvnctlTest, RestoreReportsTheBlockThatReadsBackDifferently) {
   const std::string file = Path("source.sav");
   ASSERT_EQ(Run(On(*source, {"backup", file})).exitCode, 0);
 
-  // The controller changes its settings right after it has taken them. The first read-back of
-  // the settings goes unanswered, which gives the test ample time for the change.
+  // The controller changes its settings right after it has taken them. The settings were read
+  // before the write; the first read-back goes unanswered, which gives the test ample time for the
+  // change.
   const auto target = StartSimulator();
-  target->faults().add(FaultRule{FaultKind::Silence, "read-settings", 1.0, 1});
   ChildProcess restore(KVNCTL_PATH, On(*target, {"restore", file}));
   ASSERT_TRUE(
       target->log().waitUntil([](const auto& log) { return LogHas(log, "write-settings"); }, kLogWait));
+  target->faults().add(FaultRule{FaultKind::Silence, "read-settings", 1.0, 1});
   const std::vector<std::uint8_t> written = target->device().block(Block::Settings);
   ChangeBlock(*target, Block::Settings, 1, static_cast<std::uint8_t>(written[1] ^ 0xFF));
 
