@@ -374,10 +374,10 @@ std::string ShortestText(Number value) {
 
 // The value beyond what the page shows, for two fields the page would show alike.
 std::string ExactText(const FieldSpec& spec, const ParameterSet& set) {
-  const ChannelCalibration channel = ChannelOf(set, spec.index);
+  // Only a calibration field's index names a channel.
   switch (spec.pairing) {
-    case Pairing::ValueStart: return ShortestText(channel.startValue);
-    case Pairing::ValueEnd: return ShortestText(EndValue(channel));
+    case Pairing::ValueStart: return ShortestText(ChannelOf(set, spec.index).startValue);
+    case Pairing::ValueEnd: return ShortestText(EndValue(ChannelOf(set, spec.index)));
     case Pairing::CodeStart:
     case Pairing::CodeEnd: break;  // the page shows codes in full
     case Pairing::None: break;
