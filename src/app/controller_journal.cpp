@@ -60,8 +60,8 @@ const JournaledCommand* FindJournaled(int code) {
 }
 
 bool IsFlashCommand(int code) {
-  const CommandSpec* spec = FindCommand(code);
-  return spec != nullptr && spec->toLoad;
+  const CommandSpec* entry = FindCommand(code);
+  return entry != nullptr && entry->toLoad;
 }
 
 std::string SerialText(const VersionBlock& version) {

@@ -24,7 +24,7 @@ namespace {
 // points, against the other point of its channel.
 enum class Pairing : std::uint8_t { None, ValueStart, ValueEnd, CodeStart, CodeEnd };
 
-struct FieldSpec;
+struct FieldEntry;
 
 // One set with the page views of its blocks, made when a field first needs them: a view shows
 // every field of its page, and a comparison shows many fields of one set.
@@ -46,9 +46,9 @@ class SetView {
   std::optional<CalibrationView> calibration_;
 };
 
-using ShownText = std::string (*)(SetView& view, const FieldSpec& spec);
+using ShownText = std::string (*)(SetView& view, const FieldEntry& entry);
 
-struct FieldSpec {
+struct FieldEntry {
   std::string key;
   const char* page;
   std::string group;
@@ -99,95 +99,95 @@ std::uint8_t* BytesOf(ParameterSet& set, FieldHome home) {
 
 // --- the texts the pages show ---
 
-std::string ShowStartOutput(SetView& view, const FieldSpec& spec) {
-  return StateButtonText(view.settings().startStates[spec.index]);
+std::string ShowStartOutput(SetView& view, const FieldEntry& entry) {
+  return StateButtonText(view.settings().startStates[entry.index]);
 }
-std::string ShowLossOutput(SetView& view, const FieldSpec& spec) {
-  return StateButtonText(view.settings().lossStates[spec.index]);
+std::string ShowLossOutput(SetView& view, const FieldEntry& entry) {
+  return StateButtonText(view.settings().lossStates[entry.index]);
 }
-std::string ShowLossCheck(SetView& view, const FieldSpec&) {
+std::string ShowLossCheck(SetView& view, const FieldEntry&) {
   return view.settings().lossCheck ? "1" : "0";
 }
-std::string ShowLossTime(SetView& view, const FieldSpec&) {
+std::string ShowLossTime(SetView& view, const FieldEntry&) {
   return view.settings().lossTime;
 }
-std::string ShowShortCheck(SetView& view, const FieldSpec& spec) {
-  return view.settings().shortChecks[spec.index] ? "1" : "0";
+std::string ShowShortCheck(SetView& view, const FieldEntry& entry) {
+  return view.settings().shortChecks[entry.index] ? "1" : "0";
 }
-std::string ShowOpenCheck(SetView& view, const FieldSpec& spec) {
-  return view.settings().openChecks[spec.index] ? "1" : "0";
+std::string ShowOpenCheck(SetView& view, const FieldEntry& entry) {
+  return view.settings().openChecks[entry.index] ? "1" : "0";
 }
-std::string ShowNorm(SetView& view, const FieldSpec& spec) {
-  return view.settings().norms[spec.index];
+std::string ShowNorm(SetView& view, const FieldEntry& entry) {
+  return view.settings().norms[entry.index];
 }
-std::string ShowDacStart(SetView& view, const FieldSpec& spec) {
-  return view.settings().dacStarts[spec.index];
+std::string ShowDacStart(SetView& view, const FieldEntry& entry) {
+  return view.settings().dacStarts[entry.index];
 }
-std::string ShowUnshownByte(SetView& view, const FieldSpec& spec) {
-  return Sprintf("0x%02X", unsigned(BytesOf(view.set, spec.home)[spec.offset] & spec.mask));
+std::string ShowUnshownByte(SetView& view, const FieldEntry& entry) {
+  return Sprintf("0x%02X", unsigned(BytesOf(view.set, entry.home)[entry.offset] & entry.mask));
 }
 
-std::string ShowControlMode(SetView& view, const FieldSpec&) {
+std::string ShowControlMode(SetView& view, const FieldEntry&) {
   return ControlModeItems()[ControlModeItem(view.set.regulation.controlMode)];
 }
-std::string ShowInputRole(SetView& view, const FieldSpec& spec) {
-  return InputRoleText(view.set.regulation.inputRoles[spec.index]);
+std::string ShowInputRole(SetView& view, const FieldEntry& entry) {
+  return InputRoleText(view.set.regulation.inputRoles[entry.index]);
 }
-std::string ShowAnalogRole(SetView& view, const FieldSpec& spec) {
-  return AnalogRoleItems()[AnalogRoleItem(view.set.regulation.analogRoles[spec.index])];
+std::string ShowAnalogRole(SetView& view, const FieldEntry& entry) {
+  return AnalogRoleItems()[AnalogRoleItem(view.set.regulation.analogRoles[entry.index])];
 }
-std::string ShowOutputLevel(SetView& view, const FieldSpec& spec) {
-  return LevelText(NormalLevel(view.set.regulation.outputRoles[spec.index]));
+std::string ShowOutputLevel(SetView& view, const FieldEntry& entry) {
+  return LevelText(NormalLevel(view.set.regulation.outputRoles[entry.index]));
 }
-std::string ShowOutputRole(SetView& view, const FieldSpec& spec) {
-  return OutputRoleItems()[OutputRoleItem(view.set.regulation.outputRoles[spec.index])];
+std::string ShowOutputRole(SetView& view, const FieldEntry& entry) {
+  return OutputRoleItems()[OutputRoleItem(view.set.regulation.outputRoles[entry.index])];
 }
-std::string ShowRegulationEdit(SetView& view, const FieldSpec& spec) {
-  return RegulationEditText(view.set.regulation, RegulationEdits()[spec.index]);
+std::string ShowRegulationEdit(SetView& view, const FieldEntry& entry) {
+  return RegulationEditText(view.set.regulation, RegulationEdits()[entry.index]);
 }
 
-std::string ShowStartValue(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].startValue;
+std::string ShowStartValue(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].startValue;
 }
-std::string ShowEndValue(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].endValue;
+std::string ShowEndValue(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].endValue;
 }
-std::string ShowStartCode(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].startCode;
+std::string ShowStartCode(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].startCode;
 }
-std::string ShowEndCode(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].endCode;
+std::string ShowEndCode(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].endCode;
 }
-std::string ShowFaultMin(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].faultMin;
+std::string ShowFaultMin(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].faultMin;
 }
-std::string ShowFaultMax(SetView& view, const FieldSpec& spec) {
-  return view.calibration().channels[spec.index].faultMax;
+std::string ShowFaultMax(SetView& view, const FieldEntry& entry) {
+  return view.calibration().channels[entry.index].faultMax;
 }
-std::string ShowQuartz(SetView& view, const FieldSpec&) {
+std::string ShowQuartz(SetView& view, const FieldEntry&) {
   return view.calibration().quartz;
 }
 
-std::string ShowAddress(SetView& view, const FieldSpec&) {
+std::string ShowAddress(SetView& view, const FieldEntry&) {
   return AddressText(view.set.deviceAddress, true);
 }
-std::string ShowPollInterval(SetView& view, const FieldSpec&) {
+std::string ShowPollInterval(SetView& view, const FieldEntry&) {
   return std::to_string(view.set.pollInterval);
 }
-std::string ShowPort(SetView& view, const FieldSpec&) {
+std::string ShowPort(SetView& view, const FieldEntry&) {
   return "COM" + std::to_string(view.set.portNumber);
 }
-std::string ShowBaudRate(SetView& view, const FieldSpec&) {
+std::string ShowBaudRate(SetView& view, const FieldEntry&) {
   return kBaudTexts[static_cast<std::size_t>(SelectedBaudRow(view.set.baudIndex))];
 }
 
 // --- the table, in the pages' order ---
 
-void AddSettingsFields(std::vector<FieldSpec>& specs) {
-  const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
+void AddSettingsFields(std::vector<FieldEntry>& entries) {
+  const auto add = [&entries](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, std::uint8_t mask, int index,
                             ShownText shown) {
-    specs.push_back({"settings." + key, kSettingsPageTitle, Group(group), std::move(label), unit,
+    entries.push_back({"settings." + key, kSettingsPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Settings, static_cast<std::uint8_t>(offset), size, mask,
                      Pairing::None, index, shown});
   };
@@ -216,9 +216,9 @@ void AddSettingsFields(std::vector<FieldSpec>& specs) {
       kWhole, 0, ShowDacStart);
   add("dac2Start", kDacGroup, Numbered(kDacStartLabel, 1), "", offsetof(SettingsBlock, dac2Start), 1,
       kWhole, 1, ShowDacStart);
-  specs.push_back({"deviceAddress", kSettingsPageTitle, Group(kAddressGroup), kDeviceAddressLabel, "",
+  entries.push_back({"deviceAddress", kSettingsPageTitle, Group(kAddressGroup), kDeviceAddressLabel, "",
                    FieldHome::Connection, 0, 0, 0, Pairing::None, 0, ShowAddress});
-  specs.push_back({"pollInterval", kSettingsPageTitle, Group(kAddressGroup), kPollIntervalLabel,
+  entries.push_back({"pollInterval", kSettingsPageTitle, Group(kAddressGroup), kPollIntervalLabel,
                    kPollIntervalUnit, FieldHome::Connection, 0, 0, 0, Pairing::None, 0,
                    ShowPollInterval});
   // What the block holds beyond the page's fields: a write of the whole block carries it too.
@@ -242,11 +242,11 @@ void AddSettingsFields(std::vector<FieldSpec>& specs) {
   }
 }
 
-void AddRegulationFields(std::vector<FieldSpec>& specs) {
-  const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
+void AddRegulationFields(std::vector<FieldEntry>& entries) {
+  const auto add = [&entries](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, std::uint8_t mask, int index,
                             ShownText shown) {
-    specs.push_back({"regulation." + key, kRegulationPageTitle, Group(group), std::move(label), unit,
+    entries.push_back({"regulation." + key, kRegulationPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Regulation, static_cast<std::uint8_t>(offset), size, mask,
                      Pairing::None, index, shown});
   };
@@ -280,11 +280,11 @@ void AddRegulationFields(std::vector<FieldSpec>& specs) {
   }
 }
 
-void AddCalibrationFields(std::vector<FieldSpec>& specs) {
-  const auto add = [&specs](std::string key, const char* group, std::string label, const char* unit,
+void AddCalibrationFields(std::vector<FieldEntry>& entries) {
+  const auto add = [&entries](std::string key, const char* group, std::string label, const char* unit,
                             std::size_t offset, std::uint8_t size, Pairing pairing, int index,
                             ShownText shown) {
-    specs.push_back({"calibration." + key, kCalibrationPageTitle, Group(group), std::move(label), unit,
+    entries.push_back({"calibration." + key, kCalibrationPageTitle, Group(group), std::move(label), unit,
                      FieldHome::Calibration, static_cast<std::uint8_t>(offset), size, kWhole, pairing,
                      index, shown});
   };
@@ -308,23 +308,23 @@ void AddCalibrationFields(std::vector<FieldSpec>& specs) {
       Pairing::None, 0, ShowQuartz);
 }
 
-void AddConnectionFields(std::vector<FieldSpec>& specs) {
-  specs.push_back({"portNumber", kPortDialogTitle, Group(kConverterGroup), kPortLabel, "",
+void AddConnectionFields(std::vector<FieldEntry>& entries) {
+  entries.push_back({"portNumber", kPortDialogTitle, Group(kConverterGroup), kPortLabel, "",
                    FieldHome::Connection, 0, 0, 0, Pairing::None, 0, ShowPort});
-  specs.push_back({"baudIndex", kPortDialogTitle, Group(kConverterGroup), kBaudRateLabel, "",
+  entries.push_back({"baudIndex", kPortDialogTitle, Group(kConverterGroup), kBaudRateLabel, "",
                    FieldHome::Connection, 0, 0, 0, Pairing::None, 0, ShowBaudRate});
 }
 
-const std::vector<FieldSpec>& Specs() {
-  static const std::vector<FieldSpec> specs = [] {
-    std::vector<FieldSpec> all;
+const std::vector<FieldEntry>& Entries() {
+  static const std::vector<FieldEntry> entries = [] {
+    std::vector<FieldEntry> all;
     AddSettingsFields(all);
     AddRegulationFields(all);
     AddCalibrationFields(all);
     AddConnectionFields(all);
     return all;
   }();
-  return specs;
+  return entries;
 }
 
 // --- exact values ---
@@ -345,21 +345,21 @@ std::int64_t ConnectionValue(const ParameterSet& set, const std::string& key) {
   return set.baudIndex;
 }
 
-bool Differs(const FieldSpec& spec, const ParameterSet& a, const ParameterSet& b) {
-  switch (spec.pairing) {
-    case Pairing::ValueEnd: return EndValue(ChannelOf(a, spec.index)) != EndValue(ChannelOf(b, spec.index));
-    case Pairing::CodeEnd: return EndCode(ChannelOf(a, spec.index)) != EndCode(ChannelOf(b, spec.index));
+bool Differs(const FieldEntry& entry, const ParameterSet& a, const ParameterSet& b) {
+  switch (entry.pairing) {
+    case Pairing::ValueEnd: return EndValue(ChannelOf(a, entry.index)) != EndValue(ChannelOf(b, entry.index));
+    case Pairing::CodeEnd: return EndCode(ChannelOf(a, entry.index)) != EndCode(ChannelOf(b, entry.index));
     case Pairing::None:
     case Pairing::ValueStart:
     case Pairing::CodeStart: break;
   }
-  if (spec.home == FieldHome::Connection) {
-    return ConnectionValue(a, spec.key) != ConnectionValue(b, spec.key);
+  if (entry.home == FieldHome::Connection) {
+    return ConnectionValue(a, entry.key) != ConnectionValue(b, entry.key);
   }
-  const std::uint8_t* x = BytesOf(a, spec.home) + spec.offset;
-  const std::uint8_t* y = BytesOf(b, spec.home) + spec.offset;
-  for (std::size_t i = 0; i < spec.size; ++i) {
-    if ((x[i] & spec.mask) != (y[i] & spec.mask)) return true;
+  const std::uint8_t* x = BytesOf(a, entry.home) + entry.offset;
+  const std::uint8_t* y = BytesOf(b, entry.home) + entry.offset;
+  for (std::size_t i = 0; i < entry.size; ++i) {
+    if ((x[i] & entry.mask) != (y[i] & entry.mask)) return true;
   }
   return false;
 }
@@ -373,45 +373,45 @@ std::string ShortestText(Number value) {
 }
 
 // The value beyond what the page shows, for two fields the page would show alike.
-std::string ExactText(const FieldSpec& spec, const ParameterSet& set) {
+std::string ExactText(const FieldEntry& entry, const ParameterSet& set) {
   // Only a calibration field's index names a channel.
-  switch (spec.pairing) {
-    case Pairing::ValueStart: return ShortestText(ChannelOf(set, spec.index).startValue);
-    case Pairing::ValueEnd: return ShortestText(EndValue(ChannelOf(set, spec.index)));
+  switch (entry.pairing) {
+    case Pairing::ValueStart: return ShortestText(ChannelOf(set, entry.index).startValue);
+    case Pairing::ValueEnd: return ShortestText(EndValue(ChannelOf(set, entry.index)));
     case Pairing::CodeStart:
     case Pairing::CodeEnd: break;  // the page shows codes in full
     case Pairing::None: break;
   }
-  if (spec.home == FieldHome::Connection) return std::to_string(ConnectionValue(set, spec.key));
-  const std::uint8_t* bytes = BytesOf(set, spec.home) + spec.offset;
-  if (spec.home == FieldHome::Regulation && spec.size == 4) {
+  if (entry.home == FieldHome::Connection) return std::to_string(ConnectionValue(set, entry.key));
+  const std::uint8_t* bytes = BytesOf(set, entry.home) + entry.offset;
+  if (entry.home == FieldHome::Regulation && entry.size == 4) {
     float value;
     std::memcpy(&value, bytes, sizeof value);
     return ShortestText(value);
   }
   std::string text = "0x";
-  for (std::size_t i = spec.size; i-- > 0;) text += Sprintf("%02X", unsigned(bytes[i] & spec.mask));
+  for (std::size_t i = entry.size; i-- > 0;) text += Sprintf("%02X", unsigned(bytes[i] & entry.mask));
   return text;
 }
 
-FieldDifference DifferenceOf(const FieldSpec& spec, SetView& a, SetView& b) {
+FieldDifference DifferenceOf(const FieldEntry& entry, SetView& a, SetView& b) {
   FieldDifference difference;
-  difference.key = spec.key;
-  difference.page = spec.page;
-  difference.group = spec.group;
-  difference.label = spec.label;
-  difference.unit = spec.unit;
-  difference.first = spec.shown(a, spec);
-  difference.second = spec.shown(b, spec);
+  difference.key = entry.key;
+  difference.page = entry.page;
+  difference.group = entry.group;
+  difference.label = entry.label;
+  difference.unit = entry.unit;
+  difference.first = entry.shown(a, entry);
+  difference.second = entry.shown(b, entry);
   if (difference.first == difference.second) {
-    difference.first += " (" + ExactText(spec, a.set) + ")";
-    difference.second += " (" + ExactText(spec, b.set) + ")";
+    difference.first += " (" + ExactText(entry, a.set) + ")";
+    difference.second += " (" + ExactText(entry, b.set) + ")";
   }
-  difference.unitSpecific = spec.home == FieldHome::Calibration;
-  difference.home = spec.home;
-  difference.offset = spec.offset;
-  difference.size = spec.size;
-  difference.mask = spec.mask;
+  difference.unitSpecific = entry.home == FieldHome::Calibration;
+  difference.home = entry.home;
+  difference.offset = entry.offset;
+  difference.size = entry.size;
+  difference.mask = entry.mask;
   return difference;
 }
 
@@ -420,9 +420,9 @@ FieldDifferences Compare(const ParameterSet& a, const ParameterSet& b, std::opti
   FieldDifferences differences;
   SetView first(a);
   SetView second(b);
-  for (const FieldSpec& spec : Specs()) {
-    if (only && spec.home != *only) continue;
-    if (Differs(spec, a, b)) differences.push_back(DifferenceOf(spec, first, second));
+  for (const FieldEntry& entry : Entries()) {
+    if (only && entry.home != *only) continue;
+    if (Differs(entry, a, b)) differences.push_back(DifferenceOf(entry, first, second));
   }
   return differences;
 }
@@ -438,11 +438,11 @@ void TakeConnection(ParameterSet& set, const ParameterSet& source, const std::st
   if (key == "baudIndex") set.baudIndex = source.baudIndex;
 }
 
-void TakeBytes(ParameterSet& set, const ParameterSet& source, const FieldSpec& spec) {
-  std::uint8_t* to = BytesOf(set, spec.home) + spec.offset;
-  const std::uint8_t* from = BytesOf(source, spec.home) + spec.offset;
-  for (std::size_t i = 0; i < spec.size; ++i) {
-    to[i] = static_cast<std::uint8_t>((to[i] & ~spec.mask) | (from[i] & spec.mask));
+void TakeBytes(ParameterSet& set, const ParameterSet& source, const FieldEntry& entry) {
+  std::uint8_t* to = BytesOf(set, entry.home) + entry.offset;
+  const std::uint8_t* from = BytesOf(source, entry.home) + entry.offset;
+  for (std::size_t i = 0; i < entry.size; ++i) {
+    to[i] = static_cast<std::uint8_t>((to[i] & ~entry.mask) | (from[i] & entry.mask));
   }
 }
 
@@ -495,12 +495,12 @@ FieldDifferences CompareBlocks(const RegulationBlock& first, const RegulationBlo
 ParameterSet WithChosenFields(const ParameterSet& base, const ParameterSet& source,
                               std::span<const std::string> keys) {
   ParameterSet set = base;
-  for (const FieldSpec& spec : Specs()) {
-    if (!Chosen(keys, spec.key)) continue;
-    if (spec.home == FieldHome::Connection) {
-      TakeConnection(set, source, spec.key);
-    } else if (spec.pairing == Pairing::None) {
-      TakeBytes(set, source, spec);
+  for (const FieldEntry& entry : Entries()) {
+    if (!Chosen(keys, entry.key)) continue;
+    if (entry.home == FieldHome::Connection) {
+      TakeConnection(set, source, entry.key);
+    } else if (entry.pairing == Pairing::None) {
+      TakeBytes(set, source, entry);
     }
   }
   for (int r = 0; r < kCalibrationChannels; ++r) {
@@ -535,19 +535,19 @@ bool FieldMatches(const FieldDifference& field, std::string_view selector) {
 }
 
 std::string LabelOfKey(std::string_view key) {
-  for (const FieldSpec& spec : Specs()) {
-    if (spec.key == key) return spec.label;
+  for (const FieldEntry& entry : Entries()) {
+    if (entry.key == key) return entry.label;
   }
   return {};
 }
 
 bool KnownSelector(std::string_view selector) {
-  return std::any_of(Specs().begin(), Specs().end(), [selector](const FieldSpec& spec) {
+  return std::any_of(Entries().begin(), Entries().end(), [selector](const FieldEntry& entry) {
     FieldDifference field;
-    field.key = spec.key;
-    field.page = spec.page;
-    field.group = spec.group;
-    field.label = spec.label;
+    field.key = entry.key;
+    field.page = entry.page;
+    field.group = entry.group;
+    field.label = entry.label;
     return FieldMatches(field, selector);
   });
 }
